@@ -59,6 +59,15 @@ void Forms::unload(Form& form) {
         if (it->second.get() != &form) continue;
         std::unique_ptr<Form> gone = std::move(it->second);
         live_.erase(it);
+        if (gone->window_) {
+            try {
+                gone->Form_Unload();
+            } catch (...) {
+                gone->window_.reset();
+                unloaded_.push_back(std::move(gone));
+                throw;
+            }
+        }
         gone->window_.reset();
         unloaded_.push_back(std::move(gone));
         break;

@@ -37,6 +37,8 @@ public:
 
     // The load sequence; runs once for each new instance before it is first shown.
     virtual void Form_Load() {}
+    // Runs when the instance is unloaded, while its window still exists.
+    virtual void Form_Unload() {}
 
     void onClick(const std::string& name) override;
     void onCloseRequested() override;

@@ -1,0 +1,118 @@
+#include "platform/qt/Controls.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+#include "platform/Address.h"
+#include "platform/qt/Look.h"
+
+namespace platform::qt {
+
+LabelControl::LabelControl(const ControlDef& def, QWidget* parent) : QLabel(parent), def_(def) {
+    setText(QString::fromStdString(def.caption));
+    setTextFormat(Qt::PlainText);
+    const Qt::Alignment horizontal = def.alignment == Align::Center  ? Qt::AlignHCenter
+                                     : def.alignment == Align::Right ? Qt::AlignRight
+                                                                     : Qt::AlignLeft;
+    setAlignment(horizontal | Qt::AlignTop);
+    setWordWrap(def.wordWrap && !def.autoSize);
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(def.opaque);
+    setMargin(0);
+    setIndent(0);
+    applyColours();
+}
+
+void LabelControl::applyColours() {
+    const QPalette app = QApplication::palette();
+    QPalette p = palette();
+    p.setColor(QPalette::Window, resolve(def_.back, app.color(paletteRole(COLOR_BTNFACE))));
+    p.setColor(QPalette::WindowText, resolve(def_.fore, app.color(paletteRole(COLOR_BTNTEXT))));
+    setPalette(p);
+}
+
+void LabelControl::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+    QLabel::mousePressEvent(event);
+}
+
+void LabelControl::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is no new click.
+    pressed_ = false;
+    QLabel::mouseDoubleClickEvent(event);
+}
+
+void LabelControl::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    pressed_ = false;
+    QLabel::mouseReleaseEvent(event);
+    if (click) emit clicked();
+}
+
+ShapeControl::ShapeControl(const ControlDef& def, QWidget* parent) : QWidget(parent), def_(def) {
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+}
+
+void ShapeControl::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(resolve(def_.borderColour, palette().color(QPalette::WindowText)));
+    pen.setWidth(1);
+    pen.setStyle(def_.borderStyle == 5   ? Qt::DashDotDotLine
+                 : def_.borderStyle == 4 ? Qt::DashDotLine
+                 : def_.borderStyle == 3 ? Qt::DotLine
+                 : def_.borderStyle == 2 ? Qt::DashLine
+                 : def_.borderStyle == 0 ? Qt::NoPen
+                                         : Qt::SolidLine);
+    painter.setPen(pen);
+    if (def_.fillColour.isSet())
+        painter.setBrush(resolve(def_.fillColour, Qt::transparent));
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (def_.shape == 4 || def_.shape == 5) {
+        const qreal radius = std::min(box.width(), box.height()) / 8.0;
+        painter.drawRoundedRect(box, radius, radius);
+    } else {
+        painter.drawRect(box);
+    }
+}
+
+QWebEnginePage* BrowserPage::createWindow(WebWindowType) { return nullptr; }
+
+BrowserControl::BrowserControl(QWidget* parent) : QWebEngineView(parent) {
+    setPage(new BrowserPage(this));
+    setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void BrowserControl::Navigate(const std::string& address) {
+    setUrl(QUrl(QString::fromStdString(browserAddress(address)), QUrl::TolerantMode));
+}
+
+ClientArea::ClientArea(const FormDefinition& def, QWidget* parent) : QWidget(parent), def_(def) {
+    if (!def.picture.empty())
+        picture_ = QPixmap(QStringLiteral(":/pictures/") + QString::fromStdString(def.picture));
+}
+
+void ClientArea::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), resolve(def_.back, palette().color(QPalette::Window)));
+    if (!picture_.isNull()) painter.drawPixmap(0, 0, picture_);
+}
+
+void TopLevel::closeEvent(QCloseEvent* event) {
+    // The forms module unloads the window; the toolkit does not close it on its own.
+    event->ignore();
+    if (onClose) onClose();
+}
+
+void TopLevel::changeEvent(QEvent* event) {
+    if ((event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) &&
+        onPaletteChange)
+        onPaletteChange();
+    QMainWindow::changeEvent(event);
+}
+
+}  // namespace platform::qt

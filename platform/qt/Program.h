@@ -1,0 +1,16 @@
+#pragma once
+// Runs the program on the real platform: the toolkit, the first window, the message loop.
+
+#include <functional>
+
+namespace platform {
+class Forms;
+}
+
+namespace platform::qt {
+
+// Creates the application, hands the forms module to start (which creates the first
+// window), and runs the message loop while any window is left. Only argv[0] is read.
+int runProgram(int argc, char** argv, const std::function<void(Forms&)>& start);
+
+}  // namespace platform::qt

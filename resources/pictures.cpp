@@ -1,0 +1,1 @@
+// The pictures are compiled in as Qt resources under ":/pictures/".

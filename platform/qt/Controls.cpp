@@ -41,8 +41,9 @@ void LabelControl::mousePressEvent(QMouseEvent* event) {
 
 void LabelControl::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click is no new click.
+    // (The base class would take it for a press.)
     pressed_ = false;
-    QLabel::mouseDoubleClickEvent(event);
+    event->accept();
 }
 
 void LabelControl::mouseReleaseEvent(QMouseEvent* event) {

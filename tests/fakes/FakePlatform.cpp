@@ -1,0 +1,169 @@
+#include "fakes/FakePlatform.h"
+
+#include "platform/WinConst.h"
+
+namespace fakes {
+
+namespace {
+
+class FakeBrowser final : public platform::WebBrowser {
+public:
+    FakeBrowser(std::shared_ptr<WindowRecord> record, std::string name)
+        : record_(std::move(record)), name_(std::move(name)) {}
+    void Navigate(const std::string& address) override {
+        record_->navigations[name_].push_back(address);
+        record_->events.push_back("navigate " + name_ + " " + address);
+    }
+
+private:
+    std::shared_ptr<WindowRecord> record_;
+    std::string name_;
+};
+
+class FakeWindow final : public platform::LiveWindow {
+public:
+    FakeWindow(const platform::FormDefinition& def, std::shared_ptr<WindowRecord> record,
+               FakePlatform& owner)
+        : record_(std::move(record)), owner_(owner) {
+        for (const auto& c : def.controls)
+            if (c.kind == platform::ControlKind::WebBrowser)
+                browsers_.emplace(c.name, std::make_unique<FakeBrowser>(record_, c.name));
+            else if (c.kind == platform::ControlKind::Inet)
+                inets_.insert(c.name);
+        collect(def.menu);
+        record_->events.push_back("created");
+    }
+    ~FakeWindow() override {
+        record_->destroyed = true;
+        record_->sink = nullptr;
+        record_->events.push_back("destroyed");
+        owner_.order.push_back("destroy " + record_->className);
+    }
+    void show() override {
+        record_->shown = true;
+        record_->events.push_back("show");
+        owner_.order.push_back("show " + record_->className);
+    }
+    bool isVisible() const override { return record_->shown && !record_->destroyed; }
+    std::int32_t hWnd() override { return record_->hWnd; }
+    std::int32_t iconHandle() override { return 0x1a0001; }
+    std::string menuCaption(const std::string& entry) const override {
+        auto it = record_->captions.find(entry);
+        if (it == record_->captions.end())
+            throw platform::RuntimeError(platform::kErrInvalidProcedureCall, "no entry " + entry);
+        return it->second;
+    }
+    void setMenuCaption(const std::string& entry, const std::string& caption) override {
+        menuCaption(entry);
+        record_->captions[entry] = caption;
+    }
+    platform::WebBrowser& browser(const std::string& name) override {
+        auto it = browsers_.find(name);
+        if (it == browsers_.end())
+            throw platform::RuntimeError(platform::kErrInvalidProcedureCall, "no browser " + name);
+        return *it->second;
+    }
+    platform::Inet& inet(const std::string& name) override {
+        if (!inets_.count(name))
+            throw platform::RuntimeError(platform::kErrInvalidProcedureCall, "no inet " + name);
+        return owner_.inet;
+    }
+
+private:
+    void collect(const std::vector<platform::MenuDef>& entries) {
+        for (const auto& m : entries) {
+            record_->captions[m.name] = m.caption;
+            collect(m.items);
+        }
+    }
+    std::shared_ptr<WindowRecord> record_;
+    FakePlatform& owner_;
+    std::map<std::string, std::unique_ptr<FakeBrowser>> browsers_;
+    std::set<std::string> inets_;
+};
+
+}  // namespace
+
+FakePlatform::FakePlatform() : app(platform::builtInAppInfo()) { app.path = "/opt/solvane tv"; }
+
+int FakePlatform::MsgBox(const std::string& text, int flags, const std::optional<std::string>& title) {
+    messages.push_back({text, flags, title});
+    order.push_back("msgbox " + text);
+    if (answers.empty()) return win::IDOK;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+long FakePlatform::Shell(const platform::Command& command, int windowStyle) {
+    starts.push_back({command, windowStyle});
+    order.push_back("shell " + command.commandLine());
+    if (failStart) throw platform::RuntimeError(platform::kErrFileNotFound, "文件未找到");
+    return 1000 + static_cast<long>(starts.size());
+}
+
+std::string FakePlatform::Dir(const std::string& path, int attributes) {
+    fileTests.emplace_back(path, attributes);
+    order.push_back("dir " + path);
+    auto it = files.find(path);
+    return it == files.end() ? std::string() : it->second;
+}
+
+std::unique_ptr<platform::LiveWindow> FakePlatform::createWindow(const platform::FormDefinition& def,
+                                                                 platform::WindowEvents& events) {
+    order.push_back("create " + def.className);
+    if (def.className == failCreate)
+        throw platform::RuntimeError(platform::kErrComponent, "部件无法创建");
+    auto record = std::make_shared<WindowRecord>();
+    record->className = def.className;
+    record->hWnd = nextHandle_;
+    record->sink = &events;
+    nextHandle_ += 0x10;
+    windows.push_back(record);
+    return std::make_unique<FakeWindow>(def, record, *this);
+}
+
+std::int32_t FakePlatform::Shell_NotifyIconA(std::int32_t message, std::array<std::uint8_t, 88>& data) {
+    notifyCalls.emplace_back(message, data);
+    order.push_back("notify " + std::to_string(message));
+    return 1;
+}
+
+std::int32_t FakePlatform::SetWindowPos(std::int32_t hWnd, std::int32_t after, std::int32_t x,
+                                        std::int32_t y, std::int32_t cx, std::int32_t cy,
+                                        std::int32_t flags) {
+    windowPosCalls.push_back({hWnd, after, x, y, cx, cy, flags});
+    order.push_back("setwindowpos " + std::to_string(after));
+    return 1;
+}
+
+std::vector<std::shared_ptr<WindowRecord>> FakePlatform::windowsOf(const std::string& className) const {
+    std::vector<std::shared_ptr<WindowRecord>> out;
+    for (const auto& w : windows)
+        if (w->className == className) out.push_back(w);
+    return out;
+}
+
+std::shared_ptr<WindowRecord> FakePlatform::live(const std::string& className) const {
+    for (const auto& w : windows)
+        if (w->className == className && !w->destroyed) return w;
+    return nullptr;
+}
+
+}  // namespace fakes
+
+namespace fakes {
+
+void FakePlatform::click(const std::string& className, const std::string& control) {
+    auto w = live(className);
+    if (!w || !w->sink) throw std::logic_error("no live window " + className);
+    w->sink->onClick(control);
+}
+
+void FakePlatform::closeBox(const std::string& className) {
+    auto w = live(className);
+    if (!w || !w->sink) throw std::logic_error("no live window " + className);
+    w->sink->onCloseRequested();
+}
+
+}  // namespace fakes

@@ -1,0 +1,225 @@
+// Windows built from their stored definitions on real widgets: sizes, places, stacking,
+// focus and keys, clicks, system colours.
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
+
+#include "platform/qt/HandleTable.h"
+#include "platform/qt/Look.h"
+#include "platform/qt/QtWindow.h"
+#include "startup/Form3.h"
+#include "tvwindow/Form2.h"
+#include "tvwindow/form1.h"
+
+using platform::qt::QtWindow;
+
+namespace {
+
+class Recorder final : public platform::WindowEvents {
+public:
+    void onClick(const std::string& name) override { clicks.push_back(name); }
+    void onCloseRequested() override { ++closes; }
+    std::vector<std::string> clicks;
+    int closes = 0;
+};
+
+template <class T = QWidget>
+T* child(QtWindow& w, const char* name) {
+    return w.widget()->findChild<T*>(QString::fromLatin1(name));
+}
+
+QWidget* client(QtWindow& w) { return child(w, "client"); }
+
+// The named control that lies on top at a point of the client area.
+QString topAt(QtWindow& w, QPoint p) {
+    for (QWidget* hit = client(w)->childAt(p); hit; hit = hit->parentWidget())
+        if (!hit->objectName().isEmpty() && hit != client(w)) return hit->objectName();
+    return {};
+}
+
+}  // namespace
+
+class WindowBuilderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startupWindowHasItsSizeAndIsCentred() {
+        platform::qt::HandleTable handles;
+        Recorder events;
+        QtWindow w(Form3::stored(), events, handles);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
+        QCOMPARE(client(w)->size(), QSize(331, 226));
+        QCOMPARE(w.widget()->menuBar()->isVisible(), false);
+        const QPoint centre = client(w)->mapToGlobal(client(w)->rect().center());
+        const QPoint screen = w.widget()->screen()->geometry().center();
+        QVERIFY2((centre - screen).manhattanLength() <= 40, "centred on the screen");
+        QVERIFY(!w.widget()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(w.widget()->minimumSize(), w.widget()->maximumSize());
+    }
+
+    void onlyTheButtonsTakeFocusAndEnterOrSpacePressesTheFocusedOne() {
+        platform::qt::HandleTable handles;
+        Recorder events;
+        QtWindow w(Form3::stored(), events, handles);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(w.widget()));
+        auto* big = child<QPushButton>(w, "Command1");
+        auto* small = child<QPushButton>(w, "Command2");
+        QTRY_VERIFY(big->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(small->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(big->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_VERIFY(small->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(events.clicks.empty());
+        QCOMPARE(events.closes, 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(events.clicks, (std::vector<std::string>{"Command2", "Command2"}));
+    }
+
+    void controlsStackAsStored() {
+        platform::qt::HandleTable handles;
+        Recorder events;
+        QtWindow w(Form3::stored(), events, handles);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
+        // Label3 covers the upper part of Label2; Image1 covers the left end of Label3;
+        // the buttons and Label1 lie on Shape1.
+        QCOMPARE(topAt(w, QPoint(200, 40)), QStringLiteral("Label3"));
+        QCOMPARE(topAt(w, QPoint(200, 70)), QStringLiteral("Label2"));
+        QCOMPARE(topAt(w, QPoint(115, 40)), QStringLiteral("Image1"));
+        QCOMPARE(topAt(w, QPoint(176, 192)), QStringLiteral("Command1"));
+        QCOMPARE(topAt(w, QPoint(160, 210)), QStringLiteral("Shape1"));
+        QCOMPARE(topAt(w, QPoint(160, 140)), QStringLiteral("Label1"));
+        QCOMPARE(topAt(w, QPoint(60, 205)), QStringLiteral("Label8"));
+        // Label1 takes its caption's extent from its stored corner.
+        auto* title = child<QLabel>(w, "Label1");
+        QCOMPARE(title->pos(), QPoint(152, 136));
+        QCOMPARE(title->size(), title->sizeHint());
+    }
+
+    void aClickIsOneEventAndADoubleClickToo() {
+        platform::qt::HandleTable handles;
+        Recorder events;
+        QtWindow w(Form3::stored(), events, handles);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
+        auto* forum = child<QLabel>(w, "Label8");
+        QTest::mouseClick(forum, Qt::LeftButton);
+        QCOMPARE(events.clicks, std::vector<std::string>{"Label8"});
+        events.clicks.clear();
+        // A double click as the window system delivers it: press, release, press with its
+        // double-click event, release.
+        const QPoint at = forum->rect().center();
+        QTest::mouseClick(forum, Qt::LeftButton, {}, at);
+        QTest::mousePress(forum, Qt::LeftButton, {}, at);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, forum->mapToGlobal(at), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(forum, &dbl);
+        QTest::mouseRelease(forum, Qt::LeftButton, {}, at);
+        QCOMPARE(events.clicks.size(), std::size_t(1));
+    }
+
+    void closeBoxIsReportedNotActedOn() {
+        platform::qt::HandleTable handles;
+        Recorder events;
+        QtWindow w(Form3::stored(), events, handles);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
+        w.widget()->close();
+        QCOMPARE(events.closes, 1);
+        QVERIFY(w.isVisible());
+    }
+
+    void systemColoursFollowThePalette() {
+        using platform::qt::paletteRole;
+        QCOMPARE(paletteRole(platform::COLOR_MENU), QPalette::Window);
+        QCOMPARE(paletteRole(platform::COLOR_WINDOW), QPalette::Base);
+        QCOMPARE(paletteRole(platform::COLOR_MENUTEXT), QPalette::WindowText);
+        QCOMPARE(paletteRole(platform::COLOR_WINDOWTEXT), QPalette::Text);
+        QCOMPARE(paletteRole(platform::COLOR_HIGHLIGHT), QPalette::Highlight);
+        QCOMPARE(paletteRole(platform::COLOR_HIGHLIGHTTEXT), QPalette::HighlightedText);
+        QCOMPARE(paletteRole(platform::COLOR_BTNFACE), QPalette::Button);
+        QCOMPARE(paletteRole(platform::COLOR_BTNTEXT), QPalette::ButtonText);
+        QCOMPARE(paletteRole(platform::COLOR_INFOTEXT), QPalette::ToolTipText);
+
+        platform::qt::HandleTable handles;
+        Recorder events;
+        QtWindow w(Form3::stored(), events, handles);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
+        auto* tip = child<QLabel>(w, "Label5");
+        auto* forum = child<QLabel>(w, "Label8");
+        auto* frame = child(w, "Frame1");
+        const QPalette original = QApplication::palette();
+        QPalette scheme = original;
+        scheme.setColor(QPalette::Highlight, QColor(200, 10, 10));
+        scheme.setColor(QPalette::Window, QColor(10, 200, 10));
+        scheme.setColor(QPalette::WindowText, QColor(1, 2, 3));
+        scheme.setColor(QPalette::Base, QColor(250, 250, 5));
+        QApplication::setPalette(scheme);
+        QTRY_COMPARE(tip->palette().color(QPalette::WindowText), QColor(200, 10, 10));
+        QTRY_COMPARE(frame->palette().color(QPalette::Window), QColor(10, 200, 10));
+        QTRY_COMPARE(forum->palette().color(QPalette::Window), QColor(1, 2, 3));
+        QTRY_COMPARE(forum->palette().color(QPalette::WindowText), QColor(250, 250, 5));
+        QApplication::setPalette(original);
+        QTRY_COMPARE(tip->palette().color(QPalette::WindowText), original.color(QPalette::Highlight));
+    }
+
+    void tvWindowsStandAtTheirPlacesBelowTheirMenuBars() {
+        struct Case {
+            const platform::FormDefinition& def;
+            QPoint corner;
+            QSize size;
+            int entries;
+        };
+        for (const Case& c : {Case{form1::stored(), {86, 63}, {796, 627}, 9},
+                              Case{Form2::stored(), {189, 113}, {598, 459}, 5}}) {
+            platform::qt::HandleTable handles;
+            Recorder events;
+            QtWindow w(c.def, events, handles);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
+            QCOMPARE(client(w)->size(), c.size);
+            QTRY_COMPARE(client(w)->mapToGlobal(QPoint(0, 0)), c.corner);
+            QCOMPARE(w.widget()->menuBar()->actions().size(), c.entries);
+            QCOMPARE(QString::fromStdString(w.menuCaption("zhiqian")), QStringLiteral("窗体置前"));
+            w.setMenuCaption("zhiqian", "取消置前");
+            QCOMPARE(QString::fromStdString(w.menuCaption("zhiqian")), QStringLiteral("取消置前"));
+            QCOMPARE(w.widget()->minimumSize(), w.widget()->maximumSize());
+            // Nothing but the channel browser at the top, the strip along the bottom.
+            QCOMPARE(topAt(w, QPoint(c.size.width() / 2, c.size.height() / 2)), QStringLiteral("WebBrowser1"));
+            const QString strip = c.def.className == "form1" ? QStringLiteral("WebBrowser2") : QStringLiteral("WebBrowser3");
+            QCOMPARE(topAt(w, QPoint(5, c.size.height() - 26)), strip);
+            QCOMPARE(topAt(w, QPoint(5, c.size.height() - 27)), QStringLiteral("WebBrowser1"));
+            QCOMPARE(topAt(w, QPoint(c.size.width() - 1, c.size.height() - 1)), strip);
+            QVERIFY(w.hWnd() != 0);
+            QCOMPARE(static_cast<WId>(static_cast<std::uint32_t>(w.hWnd())), w.widget()->winId());
+        }
+    }
+
+    void menuPicksAreReportedByName() {
+        platform::qt::HandleTable handles;
+        Recorder events;
+        QtWindow w(form1::stored(), events, handles);
+        for (QAction* a : w.widget()->findChildren<QAction*>()) {
+            if (a->objectName() == QLatin1String("q2") || a->objectName() == QLatin1String("book")) a->trigger();
+        }
+        QCOMPARE(events.clicks.size(), std::size_t(2));
+    }
+};
+
+QTEST_MAIN(WindowBuilderTest)
+#include "test_window_builder.moc"

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "platform/Address.h"
+#include "platform/qt/Icons.h"
 #include "platform/qt/Look.h"
 
 namespace platform::qt {
@@ -94,7 +95,7 @@ void BrowserControl::Navigate(const std::string& address) {
 
 ClientArea::ClientArea(const FormDefinition& def, QWidget* parent) : QWidget(parent), def_(def) {
     if (!def.picture.empty())
-        picture_ = QPixmap(QStringLiteral(":/pictures/") + QString::fromStdString(def.picture));
+        picture_ = pictureIcon(QString::fromStdString(def.picture)).pixmap(256);
 }
 
 void ClientArea::paintEvent(QPaintEvent*) {

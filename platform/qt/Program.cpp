@@ -13,8 +13,6 @@
 
 namespace platform::qt {
 
-namespace {
-
 void prepareWebEngine() {
     // The web engine's sandbox cannot start for root; ordinary users keep it.
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -26,8 +24,6 @@ void configureBrowsers() {
     QWebEngineProfile::defaultProfile()->settings()->setAttribute(
         QWebEngineSettings::PlaybackRequiresUserGesture, false);
 }
-
-}  // namespace
 
 int runProgram(int, char** argv, const std::function<void(Forms&)>& start) {
     prepareWebEngine();

@@ -14,6 +14,7 @@
 #include "platform/Errors.h"
 #include "platform/qt/ComponentFactory.h"
 #include "platform/qt/HandleTable.h"
+#include "platform/qt/Icons.h"
 #include "platform/qt/Look.h"
 
 namespace platform::qt {
@@ -33,7 +34,7 @@ QtWindow::QtWindow(const FormDefinition& def, WindowEvents& events, HandleTable&
     top_->setObjectName(qs(def.className));
     top_->setWindowTitle(qs(def.caption));
     top_->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (!def.icon.empty()) top_->setWindowIcon(QIcon(QStringLiteral(":/pictures/") + qs(def.icon)));
+    if (!def.icon.empty()) top_->setWindowIcon(pictureIcon(qs(def.icon)));
     top_->onClose = [this] { events_.onCloseRequested(); };
     top_->onPaletteChange = [this] { applyColours(); };
 

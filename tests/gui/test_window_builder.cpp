@@ -2,6 +2,7 @@
 // focus and keys, clicks, system colours.
 
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,7 +13,9 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include "GuiTestMain.h"
 #include "platform/qt/HandleTable.h"
+#include "platform/qt/Icons.h"
 #include "platform/qt/Look.h"
 #include "platform/qt/QtWindow.h"
 #include "startup/Form3.h"
@@ -64,6 +67,25 @@ private slots:
         QVERIFY2((centre - screen).manhattanLength() <= 40, "centred on the screen");
         QVERIFY(!w.widget()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QCOMPARE(w.widget()->minimumSize(), w.widget()->maximumSize());
+        QCOMPARE(w.widget()->windowIcon().availableSizes(), QList<QSize>{QSize(591, 341)});
+    }
+
+    void iconFilesAreReadWithTheirMasks() {
+        struct Case {
+            const char* name;
+            QSize size;
+        };
+        for (const Case& c : {Case{"startup.ico", {591, 341}}, Case{"tv.ico", {64, 58}},
+                              Case{"form1.ico", {32, 32}}}) {
+            QFile f(QStringLiteral(":/pictures/") + QLatin1String(c.name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QList<QImage> images = platform::qt::iconImages(f.readAll());
+            QCOMPARE(images.size(), 1);
+            QCOMPARE(images[0].size(), c.size);
+            QVERIFY2(images[0].pixelColor(0, 0).alpha() == 0 || images[0].hasAlphaChannel(), c.name);
+        }
+        QVERIFY(platform::qt::iconImages(QByteArray("GIF89a")).isEmpty());
+        QVERIFY(platform::qt::iconImages(QByteArray("\0\0\1\0\1\0", 6)).isEmpty());
     }
 
     void onlyTheButtonsTakeFocusAndEnterOrSpacePressesTheFocusedOne() {
@@ -221,5 +243,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowBuilderTest)
+SOLVANE_GUI_TEST_MAIN(WindowBuilderTest)
 #include "test_window_builder.moc"

@@ -56,6 +56,7 @@ public:
     void setMenuCaption(const std::string& entry, const std::string& caption) override {
         menuCaption(entry);
         record_->captions[entry] = caption;
+        owner_.order.push_back("caption " + entry + " " + caption);
     }
     platform::WebBrowser& browser(const std::string& name) override {
         auto it = browsers_.find(name);
@@ -105,6 +106,7 @@ long FakePlatform::Shell(const platform::Command& command, int windowStyle) {
 std::string FakePlatform::Dir(const std::string& path, int attributes) {
     fileTests.emplace_back(path, attributes);
     order.push_back("dir " + path);
+    if (fileTest) return fileTest(path, attributes);
     auto it = files.find(path);
     return it == files.end() ? std::string() : it->second;
 }

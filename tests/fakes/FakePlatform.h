@@ -3,6 +3,7 @@
 // windows ask of it, so a test can check exactly what a handler did.
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,6 +81,7 @@ public:
     // Script.
     std::deque<int> answers;              // message box answers, in turn; IDOK when empty
     std::map<std::string, std::string> files;   // Dir results by path
+    std::function<std::string(const std::string&, int)> fileTest;   // else a real one
     bool failStart = false;               // Shell raises "file not found"
     std::string failCreate;               // class whose window cannot be created
     platform::AppInfo app;

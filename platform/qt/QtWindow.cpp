@@ -47,7 +47,13 @@ QtWindow::QtWindow(const FormDefinition& def, WindowEvents& events, HandleTable&
     top_->setCentralWidget(client_);
 
     if (!def.menu.empty()) buildMenu(def.menu, top_->menuBar());
-    buildControls("", client_);
+    try {
+        buildControls("", client_);
+    } catch (...) {
+        // A control that cannot be created takes its window with it.
+        delete top_;
+        throw;
+    }
 
     std::stable_sort(tabOrder_.begin(), tabOrder_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

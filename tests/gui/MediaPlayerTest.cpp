@@ -141,16 +141,17 @@ void MediaPlayerTest::cleanup() {
 }
 
 void MediaPlayerTest::player1StartsByItself() {
-    QWidget* control =
-        platform::qt::makeMediaPlayer(window_.get(), tvwindow::player1StoredState());
-    delete control;   // the built-in host is not this one; the block's other settings are
-    control = platform::qt::makeMediaPlayer(window_.get(),
-                                            block(tvwindow::player1State(host_->host())));
+    // Player 1's stored block with this host in place of the built-in one (which is
+    // never asked here): nothing else differs.
+    const std::string url = "http://" + host_->host() + "/tv/mp3.mp3";
+    const auto stored = withUrl(platform::PlayerState::parse(tvwindow::player1StoredState()), url);
+    QVERIFY(stored == tvwindow::player1State(host_->host()));
+
+    QWidget* control = platform::qt::makeMediaPlayer(window_.get(), block(stored));
     QCOMPARE(control->parent(), window_.get());
     QMediaPlayer* player = playerOf(control);
     QVERIFY(player);
-    QCOMPARE(player->source(),
-             QUrl(QString::fromStdString("http://" + host_->host() + "/tv/mp3.mp3")));
+    QCOMPARE(player->source(), QUrl(QString::fromStdString(url)));
 
     QTRY_COMPARE_WITH_TIMEOUT(host_->requests.size(), 1, 10000);
     QCOMPARE(host_->requests[0].path, QByteArray("/tv/mp3.mp3"));

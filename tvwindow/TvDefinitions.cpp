@@ -39,10 +39,10 @@ FormDefinition buildLarge() {
     ControlDef strip = control("WebBrowser2", ControlKind::WebBrowser, {0, 8760, 12360, 840}, 1);
     strip.storedAddress = "http:///";
     ControlDef player1 =
-        control("WindowsMediaPlayer1", ControlKind::MediaPlayer, {1560, 1320, 735, 375}, 2);
+        control("WindowsMediaPlayer1", ControlKind::MediaPlayer, tvwindow::kPlayer1Rect, 2);
     player1.state = tvwindow::player1StoredState();
     ControlDef player2 =
-        control("WindowsMediaPlayer2", ControlKind::MediaPlayer, {2400, 9480, 255, 30}, 3);
+        control("WindowsMediaPlayer2", ControlKind::MediaPlayer, tvwindow::kPlayer2Rect, 3);
     player2.state = tvwindow::player2StoredState();
     d.controls = {channel, strip, player1, player2};
 

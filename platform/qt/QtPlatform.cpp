@@ -42,7 +42,9 @@ std::unique_ptr<LiveWindow> QtPlatform::createWindow(const FormDefinition& def, 
     return std::make_unique<QtWindow>(def, events, handles_);
 }
 
-std::int32_t QtPlatform::Shell_NotifyIconA(std::int32_t, std::array<std::uint8_t, 88>&) { return 0; }
+std::int32_t QtPlatform::Shell_NotifyIconA(std::int32_t message, std::array<std::uint8_t, 88>& data) {
+    return notifyArea_.shellNotifyIcon(message, data);
+}
 
 std::int32_t QtPlatform::SetWindowPos(std::int32_t hWnd, std::int32_t hWndInsertAfter, std::int32_t,
                                       std::int32_t, std::int32_t, std::int32_t, std::int32_t) {

@@ -7,6 +7,7 @@
 
 #include "platform/Platform.h"
 #include "platform/qt/HandleTable.h"
+#include "platform/qt/NotifyArea.h"
 
 namespace platform::qt {
 
@@ -29,10 +30,12 @@ public:
     void End() override;
 
     HandleTable& handles() { return handles_; }
+    const NotifyArea& notifyArea() const { return notifyArea_; }
 
 private:
     AppInfo app_;
     HandleTable handles_;
+    NotifyArea notifyArea_{handles_};
     QTimer reaper_;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/Address.h"
 #include "platform/qt/Icons.h"
 #include "platform/qt/Look.h"
+#include "platform/qt/Program.h"
 
 namespace platform::qt {
 
@@ -84,7 +85,15 @@ void ShapeControl::paintEvent(QPaintEvent*) {
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType) { return nullptr; }
 
-BrowserControl::BrowserControl(QWidget* parent) : QWebEngineView(parent) {
+namespace {
+// The browsers' shared settings are in place before the first view is made.
+QWidget* withBrowsersConfigured(QWidget* parent) {
+    configureBrowsers();
+    return parent;
+}
+}  // namespace
+
+BrowserControl::BrowserControl(QWidget* parent) : QWebEngineView(withBrowsersConfigured(parent)) {
     setPage(new BrowserPage(this));
     setContextMenuPolicy(Qt::NoContextMenu);
 }

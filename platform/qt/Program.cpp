@@ -1,6 +1,11 @@
 #include "platform/qt/Program.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -10,6 +15,7 @@
 #include "platform/Module1.h"
 #include "platform/qt/Look.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/WarmUp.h"
 
 namespace platform::qt {
 
@@ -19,22 +25,63 @@ void prepareWebEngine() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+namespace {
+
+// Whether OpenGL here is drawn by the processor (Mesa's llvmpipe or softpipe, or another
+// software rasterizer) rather than by a graphics card; also true when there is none.
+bool openGLIsSoftware() {
+    QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (!shared) return true;
+    QOffscreenSurface surface;
+    surface.setFormat(shared->format());
+    surface.create();
+    if (!surface.isValid() || !shared->makeCurrent(&surface)) return true;
+    const QByteArray renderer(reinterpret_cast<const char*>(shared->functions()->glGetString(GL_RENDERER)));
+    shared->doneCurrent();
+    return renderer.isEmpty() || renderer.contains("llvmpipe") || renderer.contains("softpipe") ||
+           renderer.contains("SwiftShader") || renderer.contains("Software Rasterizer");
+}
+
+}  // namespace
+
 void configureBrowsers() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Without a graphics card, pages are composited in software and handed to the window
+    // as images: the same pixels as through an emulated OpenGL, for much less time and
+    // memory. Decided before the web engine and the first Qt Quick window start.
+    if (openGLIsSoftware()) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // Pages play sound and video as they load, as the channel page expects.
     QWebEngineProfile::defaultProfile()->settings()->setAttribute(
         QWebEngineSettings::PlaybackRequiresUserGesture, false);
 }
 
+std::vector<char*> toolkitArguments(int argc, char** argv) {
+    // All pages share one renderer process: the program's pages are few and from one host,
+    // and a process for each would cost memory and, for every new window, a process start.
+    static char engineArgs[] = "--webEngineArgs";
+    static char rendererLimit[] = "--renderer-process-limit=1";
+    std::vector<char*> args(argv, argv + argc);
+    args.push_back(engineArgs);
+    args.push_back(rendererLimit);
+    args.push_back(nullptr);
+    return args;
+}
+
 int runProgram(int, char** argv, const std::function<void(Forms&)>& start) {
     prepareWebEngine();
-    // The program reads no command line of its own: the toolkit gets the program name only.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication app(qtArgc, qtArgv);
+    // The program reads no command line of its own: the toolkit gets the program name and
+    // the web engine's built-in settings only.
+    std::vector<char*> qtArgv = toolkitArguments(1, argv);
+    int qtArgc = static_cast<int>(qtArgv.size()) - 1;
+    QApplication app(qtArgc, qtArgv.data());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("solvane-tv"));
     QApplication::setFont(defaultFont());
-    configureBrowsers();
+    // The web engine starts while the first window waits for the user, not before it.
+    WarmUp warmUp;
+    warmUp.afterFirstWindow();
 
     int result = 0;
     {

@@ -2,6 +2,7 @@
 // Runs the program on the real platform: the toolkit, the first window, the message loop.
 
 #include <functional>
+#include <vector>
 
 namespace platform {
 class Forms;
@@ -13,7 +14,12 @@ namespace platform::qt {
 // unless the effective user is root, where it cannot start.
 void prepareWebEngine();
 
-// The settings the program's browsers share; after the application object exists.
+// The toolkit's command line: argv's argc arguments, then the web engine's built-in
+// settings; ends with a null pointer, as a C argument vector does.
+std::vector<char*> toolkitArguments(int argc, char** argv);
+
+// The settings the program's browsers share, and how their pages are drawn; after the
+// application object exists. Runs once; every browser calls it before it is made.
 void configureBrowsers();
 
 // Creates the application, hands the forms module to start (which creates the first

@@ -10,7 +10,9 @@
 #define SOLVANE_GUI_TEST_MAIN(TestClass)                          \
     int main(int argc, char** argv) {                             \
         platform::qt::prepareWebEngine();                         \
-        QApplication app(argc, argv);                             \
+        auto qtArgv = platform::qt::toolkitArguments(argc, argv); \
+        int qtArgc = static_cast<int>(qtArgv.size()) - 1;         \
+        QApplication app(qtArgc, qtArgv.data());                  \
         QApplication::setQuitOnLastWindowClosed(false);           \
         QApplication::setFont(platform::qt::defaultFont());       \
         platform::qt::configureBrowsers();                        \

@@ -25,8 +25,12 @@ bool opens(const QUrl& url) {
 
 class MediaPlayerControl final : public QWidget {
 public:
-    MediaPlayerControl(QWidget* parent, const PlayerState& state)
-        : QWidget(parent), audio_(new QAudioOutput(this)), player_(new QMediaPlayer(this)) {
+    MediaPlayerControl(QWidget* parent, const PlayerState& state) : QWidget(parent) {
+        // A player with nothing it could open never plays: it gets no media pipeline.
+        const QUrl url(QString::fromStdU16String(state.URL), QUrl::StrictMode);
+        if (!opens(url)) return;
+        audio_ = new QAudioOutput(this);
+        player_ = new QMediaPlayer(this);
         player_->setAudioOutput(audio_);
         audio_->setVolume(std::clamp(state.volume, 0, 100) / 100.0);
         audio_->setMuted(state.mute);
@@ -38,18 +42,18 @@ public:
         //
         // There are no error dialogs (the stored enableErrorDialogs is false): a file that
         // cannot be fetched or played brings up nothing, errorOccurred goes nowhere.
-        const QUrl url(QString::fromStdU16String(state.URL), QUrl::StrictMode);
-        if (!opens(url)) return;
         player_->setSource(url);
         // Fetching and playing run in the player's own threads; play() returns at once.
         if (state.autoStart) player_->play();
     }
 
-    ~MediaPlayerControl() override { player_->stop(); }
+    ~MediaPlayerControl() override {
+        if (player_) player_->stop();
+    }
 
 private:
-    QAudioOutput* audio_;
-    QMediaPlayer* player_;
+    QAudioOutput* audio_ = nullptr;
+    QMediaPlayer* player_ = nullptr;
 };
 
 }  // namespace

@@ -185,8 +185,9 @@ void MediaPlayerTest::player2MakesNoRequest() {
     QTRY_COMPARE_WITH_TIMEOUT(playerOf(first)->mediaStatus(), QMediaPlayer::EndOfMedia, 15000);
 
     QCOMPARE(host_->connections, 0);
-    QVERIFY(playerOf(second)->source().isEmpty());
-    QCOMPARE(playerOf(second)->playbackState(), QMediaPlayer::StoppedState);
+    // Nothing it could open: the control has no media pipeline at all.
+    QVERIFY(second);
+    QCOMPARE(playerOf(second), nullptr);
 }
 
 void MediaPlayerTest::addressesWithoutASchemeOpenNothing_data() {
@@ -204,8 +205,8 @@ void MediaPlayerTest::addressesWithoutASchemeOpenNothing() {
     QWidget* control = platform::qt::makeMediaPlayer(
         window_.get(),
         block(withUrl(tvwindow::player1State(""), QString(address).replace("%1", port).toStdString())));
-    QVERIFY(playerOf(control)->source().isEmpty());
-    QCOMPARE(playerOf(control)->playbackState(), QMediaPlayer::StoppedState);
+    QVERIFY(control);
+    QCOMPARE(playerOf(control), nullptr);
 
     platform::qt::makeMediaPlayer(window_.get(), block(tvwindow::player1State(probe.host())));
     QTRY_COMPARE_WITH_TIMEOUT(probe.requests.size(), 1, 10000);

@@ -1,11 +1,33 @@
 #include "platform/qt/MessageBox.h"
 
+#include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcutEvent>
 
 #include "platform/WinConst.h"
 
 namespace platform::qt {
+
+namespace {
+
+// A button's underlined letter (Alt+Y) answers at once, as in the system's own message
+// boxes; the toolkit would first show the button pressed for a tenth of a second.
+class AnswerAtOnce final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut) return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || static_cast<QShortcutEvent*>(event)->isAmbiguous()) return false;
+        button->click();
+        return true;
+    }
+};
+
+}  // namespace
 
 int showMessageBox(const std::string& text, int flags, const std::string& title, QWidget* owner) {
     QMessageBox box(owner);
@@ -25,6 +47,9 @@ int showMessageBox(const std::string& text, int flags, const std::string& title,
         QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
         box.setDefaultButton((flags & 0xF00) == win::MB_DEFBUTTON2 ? no : yes);
+        AnswerAtOnce atOnce;
+        yes->installEventFilter(&atOnce);
+        no->installEventFilter(&atOnce);
         // Escape and the close box answer No: the question has no Cancel, and leaving it
         // unanswered changes nothing.
         box.setEscapeButton(no);

@@ -74,9 +74,10 @@ FormDefinition buildSmall() {
     d.icon = "tv.ico";
     d.picture = "form2.gif";
     d.back = Colour::system(COLOR_MENUTEXT);
+    // The stored form also has a WebBrowser2 (120, 4440, 7215 by 585, tab index 1) that lies
+    // wholly beneath WebBrowser1 and is never navigated: it is never seen and is left out.
     d.controls = {
         control("WebBrowser1", ControlKind::WebBrowser, {0, 0, 9015, 6495}, 0),
-        control("WebBrowser2", ControlKind::WebBrowser, {120, 4440, 7215, 585}, 1),
         control("WebBrowser3", ControlKind::WebBrowser, {0, 6240, 9375, 1215}, 2),
     };
     d.menu = {

@@ -57,7 +57,8 @@ TEST(Layout, ChannelBrowserLiesAboveEverythingInBothTvWindows) {
     EXPECT_EQ(large, (std::vector<std::string>{"WindowsMediaPlayer2", "WindowsMediaPlayer1",
                                                "WebBrowser2", "WebBrowser1"}));
     const auto small = names(platform::paintOrder(Form2::stored(), ""));
-    EXPECT_EQ(small, (std::vector<std::string>{"WebBrowser3", "WebBrowser2", "WebBrowser1"}));
+    // The small window's covered, never navigated WebBrowser2 is not built.
+    EXPECT_EQ(small, (std::vector<std::string>{"WebBrowser3", "WebBrowser1"}));
 }
 
 TEST(Layout, BrowsersCoverTheWholeClientAreaWithA26PixelStrip) {

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -19,13 +21,15 @@
 
 namespace platform::qt {
 
-void prepareWebEngine() {
-    // The web engine's sandbox cannot start for root; ordinary users keep it.
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
-
 namespace {
+
+// Whether the machine offers this process a graphics device to draw with: a DRM render
+// node (the hardware drivers of Mesa) or NVIDIA's control device.
+bool graphicsDevicePresent() {
+    const QStringList renderNodes =
+        QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System);
+    return !renderNodes.isEmpty() || QFileInfo::exists(QStringLiteral("/dev/nvidiactl"));
+}
 
 // Whether OpenGL here is drawn by the processor (Mesa's llvmpipe or softpipe, or another
 // software rasterizer) rather than by a graphics card; also true when there is none.
@@ -44,6 +48,19 @@ bool openGLIsSoftware() {
 
 }  // namespace
 
+void prepareWebEngine() {
+    // The web engine's sandbox cannot start for root; ordinary users keep it.
+    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!graphicsDevicePresent()) {
+        // OpenGL could only be emulated by the processor here: pages are composited in
+        // software (as configureBrowsers() would choose), and the toolkit loads no OpenGL
+        // at all, whose emulator alone would hold some 50 MB.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
+}
+
 void configureBrowsers() {
     static bool done = false;
     if (done) return;
@@ -51,7 +68,8 @@ void configureBrowsers() {
     // Without a graphics card, pages are composited in software and handed to the window
     // as images: the same pixels as through an emulated OpenGL, for much less time and
     // memory. Decided before the web engine and the first Qt Quick window start.
-    if (openGLIsSoftware()) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (QQuickWindow::sceneGraphBackend() != QLatin1String("software") && openGLIsSoftware())
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // Pages play sound and video as they load, as the channel page expects.
     QWebEngineProfile::defaultProfile()->settings()->setAttribute(
         QWebEngineSettings::PlaybackRequiresUserGesture, false);

@@ -11,7 +11,8 @@ class Forms;
 namespace platform::qt {
 
 // What the web engine needs before the application object exists: its sandbox stays on
-// unless the effective user is root, where it cannot start.
+// unless the effective user is root, where it cannot start; on a machine without a
+// graphics device, software compositing and no OpenGL.
 void prepareWebEngine();
 
 // The toolkit's command line: argv's argc arguments, then the web engine's built-in

@@ -155,9 +155,14 @@ def run_ours(desk, site, binary, think, workdir, index):
 
         # The large window stays open with its audio playing for the given time.
         time.sleep(max(0.0, t_load + AUDIO_SECONDS - time.monotonic()))
-        pss, parts = procs.tree_pss(prog.pid)
-        out["memory_mib"] = pss / 1024
-        out["processes"] = len(parts)
+        mem = procs.tree_memory(prog.pid)
+        out["memory_mib"] = mem["pss"] / 1024
+        # For reading the Pss: the tree's own pages, and all it maps (shared counted whole).
+        out["private_mib"] = mem["private"] / 1024
+        out["rss_mib"] = mem["rss"] / 1024
+        out["alone_mib"] = mem["alone"] / 1024 if mem["alone"] else None
+        out["processes"] = [{"pid": p, "pss_kib": s, "private_kib": u, "command": c}
+                            for p, s, _, u, c in mem["parts"]]
 
         deadline = time.monotonic() + 30
         ask_switch(x, prog, large, 2, deadline)
@@ -197,9 +202,14 @@ def run_peer(desk, site, url, workdir, index):
         t_map, _ = window_of(x, peer.pid, "Solvane网络电视 large", deadline)
         out["window_ms"] = (t_map - peer.t0) * 1000
         time.sleep(max(0.0, t_load + AUDIO_SECONDS - time.monotonic()))
-        pss, parts = procs.tree_pss(peer.pid)
-        out["memory_mib"] = pss / 1024
-        out["processes"] = len(parts)
+        mem = procs.tree_memory(peer.pid)
+        out["memory_mib"] = mem["pss"] / 1024
+        # For reading the Pss: the tree's own pages, and all it maps (shared counted whole).
+        out["private_mib"] = mem["private"] / 1024
+        out["rss_mib"] = mem["rss"] / 1024
+        out["alone_mib"] = mem["alone"] / 1024 if mem["alone"] else None
+        out["processes"] = [{"pid": p, "pss_kib": s, "private_kib": u, "command": c}
+                            for p, s, _, u, c in mem["parts"]]
     finally:
         peer.end()
         shutil.rmtree(profile, ignore_errors=True)
@@ -215,8 +225,13 @@ def report(ours, peer, args):
     def col(runs, key):
         return summary([r[key] for r in runs])
 
-    o = {k: col(ours, k) for k in ("start_ms", "channel_ms", "switch_ms", "switch_back_ms", "memory_mib")}
-    p = {k: col(peer, k) for k in ("load_ms", "window_ms", "memory_mib")}
+    o = {k: col(ours, k) for k in ("start_ms", "channel_ms", "switch_ms", "switch_back_ms",
+                                   "memory_mib", "private_mib", "rss_mib")}
+    p = {k: col(peer, k) for k in ("load_ms", "window_ms", "memory_mib", "private_mib", "rss_mib")}
+    alone = all(r["alone_mib"] for r in ours + peer)
+    if alone:
+        o["alone_mib"] = col(ours, "alone_mib")
+        p["alone_mib"] = col(peer, "alone_mib")
     peer_load = p["load_ms"]["median"]
     rows = [
         # name, ours key, unit, peer key, ratio basis, limit (ratio or absolute)
@@ -244,6 +259,14 @@ def report(ours, peer, args):
                      f"{'met' if met else 'NOT MET'}")
         results[name] = {"ours": s, "unit": unit, "ratio": ratio, "target": target, "met": met}
     lines.append(f"peer load ms   {fmt(p['load_ms'])}: chromium --app, process start to the page's load event")
+    # Two more views of the memory, for reading the Pss (which drops while unrelated
+    # programs on the machine map the same libraries): each resident page of the tree
+    # once, as if it ran alone; and the tree's private pages only.
+    extra = [("alone", "alone_mib", "each page of the tree once")] if alone else []
+    extra.append(("private", "private_mib", "the tree's private pages"))
+    for name, key, what in extra:
+        lines.append(f"{name + ' MiB':<14} {fmt(o[key]):<26} {fmt(p[key]):<26} "
+                     f"{o[key]['median'] / p[key]['median']:9.2f}  ({what})")
     return "\n".join(lines), {"ours": o, "peer": p, "measures": results}
 
 
@@ -283,8 +306,8 @@ def main():
                 b = run_peer(desk, site, url, workdir, i)
                 print(f"{tag}: ours start {a['start_ms']:.0f} channel {a['channel_ms']:.0f} "
                       f"switch {a['switch_ms']:.0f}/{a['switch_back_ms']:.0f} ms "
-                      f"{a['memory_mib']:.0f} MiB; peer load {b['load_ms']:.0f} ms "
-                      f"{b['memory_mib']:.0f} MiB", flush=True)
+                      f"Pss {a['memory_mib']:.0f} MiB; "
+                      f"peer load {b['load_ms']:.0f} ms Pss {b['memory_mib']:.0f} MiB", flush=True)
                 if i >= args.warmup:
                     ours.append(a)
                     peer.append(b)

@@ -37,19 +37,23 @@ def tree(root):
     return sorted(found)
 
 
-def pss_kib(pid):
+def rollup_kib(pid):
+    """Pss, Rss and private (Private_Clean + Private_Dirty) of a process, in KiB."""
+    got = {"Pss": 0, "Rss": 0, "Private_Clean": 0, "Private_Dirty": 0}
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
             for line in f:
-                if line.startswith("Pss:"):
-                    return int(line.split()[1])
+                key = line.split(":", 1)[0]
+                if key in got:
+                    got[key] = int(line.split()[1])
     except OSError:
         pass
-    return 0
+    return got["Pss"], got["Rss"], got["Private_Clean"] + got["Private_Dirty"]
 
 
-def tree_pss(root):
-    """Proportional set size of the whole tree in KiB, and the per-process figures."""
+def tree_memory(root):
+    """The whole tree's Pss, Rss and private memory in KiB, and the per-process figures
+    as (pid, pss, rss, private, command)."""
     parts = []
     for pid in tree(root):
         try:
@@ -57,8 +61,11 @@ def tree_pss(root):
                 cmd = f.read().split(b"\0")
         except OSError:
             continue
-        parts.append((pid, pss_kib(pid), " ".join(c.decode(errors="replace") for c in cmd[:3])))
-    return sum(p[1] for p in parts), parts
+        pss, rss, private = rollup_kib(pid)
+        parts.append((pid, pss, rss, private, " ".join(c.decode(errors="replace") for c in cmd[:2])))
+    return {"pss": sum(p[1] for p in parts), "rss": sum(p[2] for p in parts),
+            "private": sum(p[3] for p in parts), "parts": parts,
+            "alone": tree_resident_kib([p[0] for p in parts])}
 
 
 class Started:
@@ -117,3 +124,42 @@ def _exists(pid):
             return f.read().rsplit(")", 1)[1].split()[0] != "Z"
     except OSError:
         return False
+
+
+PAGE = os.sysconf("SC_PAGE_SIZE")
+_PRESENT = 1 << 63
+_SWAPPED = 1 << 62
+_PFN = (1 << 55) - 1
+
+
+def tree_resident_kib(pids):
+    """The physical memory the processes hold between them, each page once, in KiB: what
+    their Pss adds up to when no process outside them maps the same pages. Pss of a
+    program built on shared libraries drops while unrelated programs on the machine map
+    those libraries too; this figure does not. Needs root (page frame numbers); None
+    otherwise."""
+    if os.geteuid() != 0:
+        return None
+    import array
+    frames, swapped = set(), 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/maps") as maps, open(f"/proc/{pid}/pagemap", "rb") as pagemap:
+                for line in maps:
+                    fields = line.split()
+                    if fields[1].startswith("---") or (len(fields) > 5 and fields[5] == "[vsyscall]"):
+                        continue   # reserved, never backed
+                    start, end = (int(x, 16) for x in fields[0].split("-"))
+                    pagemap.seek(start // PAGE * 8)
+                    entries = array.array("Q")
+                    entries.frombytes(pagemap.read((end - start) // PAGE * 8))
+                    for e in entries:
+                        if e & _PRESENT:
+                            frames.add(e & _PFN)
+                        elif e & _SWAPPED:
+                            swapped += 1
+        except (OSError, ValueError):
+            continue
+    if not frames:
+        return None
+    return (len(frames) + swapped) * PAGE // 1024

@@ -26,8 +26,11 @@ std::string hex(const std::uint8_t* bytes, std::size_t n) {
 
 class Writer {
 public:
-    void u16(std::uint16_t v) { for (int i = 0; i < 2; ++i) out.push_back(std::uint8_t(v >> (8 * i))); }
-    void u32(std::uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i))); }
+    void u16(std::uint16_t v) { little(v, 2); }
+    void u32(std::uint32_t v) { little(v, 4); }
+    void little(std::uint32_t v, int width) {
+        for (int i = 0; i < width; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+    }
     void bytes(const std::array<std::uint8_t, 4>& b) { out.insert(out.end(), b.begin(), b.end()); }
     void text(const std::string& t) {
         u32(static_cast<std::uint32_t>(t.size()));

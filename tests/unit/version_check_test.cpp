@@ -87,7 +87,14 @@ public:
 // An Internet transfer control that answers from a script.
 class ScriptedInet final : public platform::Inet {
 public:
-    enum class Fault { None, OpenUrlRuntimeError, OpenUrlBadAlloc, OpenUrlNonStd, FirstRead, SecondRead };
+    enum class Fault {
+        None,
+        OpenUrlRuntimeError,
+        OpenUrlBadAlloc,
+        OpenUrlNonStd,
+        FirstRead,
+        SecondRead,
+    };
 
     ScriptedInet(std::string first, std::string second, Fault fault = Fault::None)
         : answers_{std::move(first), std::move(second)}, fault_(fault) {}
@@ -165,7 +172,7 @@ TEST(VersionCheck, DecisionTable) {
             EXPECT_EQ(platform.calls, (std::vector<std::string>{"MsgBox", "Shell", "End"}));
         } else {
             EXPECT_NO_THROW(startup::versionCheck(platform, inet));
-            EXPECT_TRUE(platform.calls.empty()) << "asked the platform for " << platform.calls.front();
+            EXPECT_TRUE(platform.calls.empty()) << "asked for " << platform.calls.front();
         }
         EXPECT_EQ(inet.opened, std::vector<std::string>{kVersionPage});
         EXPECT_EQ(inet.read, std::vector<std::string>(c.reads, "version"));
@@ -200,7 +207,8 @@ TEST(HandOff, UpdaterFromTheProgramsFolderWhateverItsName) {
     };
     const Case cases[] = {
         {"/usr/lib/solvane", "\"/usr/lib/solvane/update.exe\" update"},
-        {"/home/li/My Programs/Solvane TV", "\"/home/li/My Programs/Solvane TV/update.exe\" update"},
+        {"/home/li/My Programs/Solvane TV",
+         "\"/home/li/My Programs/Solvane TV/update.exe\" update"},
         {"/tmp/say \"hi\"", "\"/tmp/say \\\"hi\\\"/update.exe\" update"},
         {"/tmp/x\" y", "\"/tmp/x\\\" y/update.exe\" update"},
         {"/tmp/x; rm -rf ~ #", "\"/tmp/x; rm -rf ~ #/update.exe\" update"},

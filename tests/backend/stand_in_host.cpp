@@ -91,7 +91,7 @@ void Host::serve(int fd) {
     if (script_.silent) return waitForClose(fd);
     if (!writeAll(fd, script_.head.data(), script_.head.size())) return;
     if (!script_.filler.empty()) {
-        std::string chunk;   // the filler repeated up to about 64 KiB, written as one piece
+        std::string chunk;   // the filler repeated up to about 64 KiB, written at once
         while (chunk.size() < 64 * 1024) chunk += script_.filler;
         std::uint64_t left = script_.fillerBytes;
         while (!stop_ && (script_.endless || left > 0)) {

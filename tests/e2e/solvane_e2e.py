@@ -419,30 +419,34 @@ class WebHost:
         with self._lock:
             self._requests.clear()
 
-    def wait_for_request(self, predicate, timeout, what):
+    def wait_for_request(self, predicate, timeout, what, program=None):
         """Returns the first logged request (earlier ones included) that satisfies
-        predicate, waiting up to `timeout` seconds for it."""
+        predicate, waiting up to `timeout` seconds for it; with a Program, fails at once
+        when the program ends meanwhile."""
         deadline = time.monotonic() + timeout
         with self._lock:
             while True:
                 for request in self._requests:
                     if predicate(request):
                         return request
+                if program is not None:
+                    program._fail_if_ended(f"while waiting for {what}")
                 remaining = deadline - time.monotonic()
                 if remaining <= 0:
                     seen = [r.path for r in self._requests]
                     raise AssertionError(
                         f"timed out after {timeout:g}s waiting for {what}; requests seen: {seen}")
-                self._lock.wait(remaining)
+                self._lock.wait(min(remaining, 0.1) if program is not None else remaining)
 
-    def wait_for_path(self, path, timeout=30):
+    def wait_for_path(self, path, timeout=30, program=None):
         """The first request for exactly `path` (query included when given)."""
-        return self.wait_for_request(lambda r: r.path == path, timeout, f"a request for {path}")
+        return self.wait_for_request(lambda r: r.path == path, timeout,
+                                     f"a request for {path}", program)
 
-    def wait_for_count(self, path, count, timeout=30):
+    def wait_for_count(self, path, count, timeout=30, program=None):
         """Waits until `path` was asked for at least `count` times; returns those requests."""
-        self.wait_for_request(
-            lambda r: self.count(path) >= count, timeout, f"{count} requests for {path}")
+        self.wait_for_request(lambda r: self.count(path) >= count, timeout,
+                              f"{count} requests for {path}", program)
         return [r for r in self.requests() if r.path == path or r.route == path]
 
     # -- called by the handler
@@ -628,6 +632,36 @@ class Program:
         with contextlib.suppress(ProcessLookupError):
             os.killpg(self.process.pid, signal.SIGKILL)
 
+    # -- its windows
+
+    def windows(self, title=None, mapped=None):
+        """WindowInfo of the program's windows (see windows_of)."""
+        return windows_of(self.pid, title, mapped)
+
+    def describe_windows(self):
+        return describe_windows(self.pid)
+
+    def wait_window(self, title, timeout=30, mapped=True):
+        """Waits for exactly one window of the program with the title (mapped, unless
+        mapped=False); fails at once when the program ends meanwhile."""
+        def single():
+            self._fail_if_ended(f"while waiting for the window {title!r}")
+            found = self.windows(title, mapped=mapped)
+            return found[0] if len(found) == 1 else None
+        return wait_until(single, timeout,
+                          lambda: f"one window {title!r}; {self.describe_windows()}")
+
+    def wait_no_window(self, title, timeout=15):
+        """Waits until the program shows no window with the title."""
+        wait_until(lambda: not self.running() or not self.windows(title, mapped=True),
+                   timeout, lambda: f"no window {title!r}; {self.describe_windows()}")
+
+    def _fail_if_ended(self, when):
+        if self.process is not None and self.process.poll() is not None:
+            raise AssertionError(
+                f"the program ended with status {self.process.returncode} {when}; "
+                f"its output ends:\n{self.output_tail()}")
+
     def output(self):
         try:
             with open(self.log_path, encoding="utf-8", errors="replace") as log:
@@ -780,6 +814,15 @@ def frame_extents(wid):
 def net_wm_state(wid):
     """The atoms in _NET_WM_STATE, as a set of names (empty when none)."""
     value = window_property(wid, "_NET_WM_STATE")
+    if not value:
+        return set()
+    return {atom.strip() for atom in value.split(",") if atom.strip()}
+
+
+def allowed_actions(wid):
+    """The atoms in _NET_WM_ALLOWED_ACTIONS (what the window manager lets the user do
+    with the window), as a set of names."""
+    value = window_property(wid, "_NET_WM_ALLOWED_ACTIONS")
     if not value:
         return set()
     return {atom.strip() for atom in value.split(",") if atom.strip()}

@@ -301,6 +301,8 @@ class WebHost:
     """
 
     def __init__(self, address=None, port=None):
+        """Listens on `address` ("host:port", SOLVANE_E2E_WEB_HOST by default), or on
+        `port` there when given (0 for any free port)."""
         host, default_port = split_address(address or web_host_address())
         self.host = host
         self._requested_port = default_port if port is None else port
@@ -317,7 +319,12 @@ class WebHost:
     # -- lifetime
 
     def start(self):
-        self._server = _Server((self.host, self._requested_port), _Handler)
+        try:
+            self._server = _Server((self.host, self._requested_port), _Handler)
+        except OSError as error:
+            raise AssertionError(
+                f"the stand-in web host cannot listen on {self.host}:{self._requested_port} "
+                f"({error}); is another test run using it?") from None
         self._server.web_host = self
         self._thread = threading.Thread(target=self._server.serve_forever, args=(0.05,),
                                         name="web-host", daemon=True)
@@ -866,21 +873,6 @@ def describe_windows(pid):
     return "; ".join(parts) or "no windows"
 
 
-def wait_window(pid, title, timeout=30, mapped=True):
-    """Waits for exactly one mapped window of the process with the title; its WindowInfo."""
-    def single():
-        found = windows_of(pid, title, mapped=mapped)
-        return found[0] if len(found) == 1 else None
-    return wait_until(single, timeout,
-                      lambda: f"a window {title!r} of process {pid}; {describe_windows(pid)}")
-
-
-def wait_no_window(pid, title, timeout=15):
-    """Waits until the process has no mapped window with the title."""
-    wait_until(lambda: not windows_of(pid, title, mapped=True), timeout,
-               lambda: f"window {title!r} still shown; {describe_windows(pid)}")
-
-
 def active_window():
     result = x_run("xdotool", "getactivewindow")
     text = result.stdout.strip()
@@ -926,9 +918,6 @@ class Image:
     def pixel(self, x, y):
         i = 3 * (y * self.width + x)
         return tuple(self.data[i:i + 3])
-
-    def row(self, y):
-        return [self.pixel(x, y) for x in range(self.width)]
 
 
 def _parse_ppm(data):

@@ -1,6 +1,6 @@
 """End-to-end harness: the built program as a process against stand-ins on loopback.
 
-Pieces (python3 standard library only):
+What it holds (python3 standard library only):
 
 - WebHost: the service's web host, an HTTP/1.1 server on 127.0.0.1 that serves stand-in
   pages, logs every request and can be told to answer in any way, broken ones included.

@@ -1,6 +1,6 @@
 """End-to-end harness: the built program as a process against stand-ins on loopback.
 
-Pieces (python3 standard library only):
+What it holds (python3 standard library only):
 
 - WebHost: the service's web host, an HTTP/1.1 server on 127.0.0.1 that serves stand-in
   pages, logs every request and can be told to answer in any way, broken ones included.
@@ -301,6 +301,8 @@ class WebHost:
     """
 
     def __init__(self, address=None, port=None):
+        """Listens on `address` ("host:port", SOLVANE_E2E_WEB_HOST by default), or on
+        `port` there when given (0 for any free port)."""
         host, default_port = split_address(address or web_host_address())
         self.host = host
         self._requested_port = default_port if port is None else port
@@ -317,7 +319,12 @@ class WebHost:
     # -- lifetime
 
     def start(self):
-        self._server = _Server((self.host, self._requested_port), _Handler)
+        try:
+            self._server = _Server((self.host, self._requested_port), _Handler)
+        except OSError as error:
+            raise AssertionError(
+                f"the stand-in web host cannot listen on {self.host}:{self._requested_port} "
+                f"({error}); is another test run using it?") from None
         self._server.web_host = self
         self._thread = threading.Thread(target=self._server.serve_forever, args=(0.05,),
                                         name="web-host", daemon=True)
@@ -419,30 +426,34 @@ class WebHost:
         with self._lock:
             self._requests.clear()
 
-    def wait_for_request(self, predicate, timeout, what):
+    def wait_for_request(self, predicate, timeout, what, program=None):
         """Returns the first logged request (earlier ones included) that satisfies
-        predicate, waiting up to `timeout` seconds for it."""
+        predicate, waiting up to `timeout` seconds for it; with a Program, fails at once
+        when the program ends meanwhile."""
         deadline = time.monotonic() + timeout
         with self._lock:
             while True:
                 for request in self._requests:
                     if predicate(request):
                         return request
+                if program is not None:
+                    program._fail_if_ended(f"while waiting for {what}")
                 remaining = deadline - time.monotonic()
                 if remaining <= 0:
                     seen = [r.path for r in self._requests]
                     raise AssertionError(
                         f"timed out after {timeout:g}s waiting for {what}; requests seen: {seen}")
-                self._lock.wait(remaining)
+                self._lock.wait(min(remaining, 0.1) if program is not None else remaining)
 
-    def wait_for_path(self, path, timeout=30):
+    def wait_for_path(self, path, timeout=30, program=None):
         """The first request for exactly `path` (query included when given)."""
-        return self.wait_for_request(lambda r: r.path == path, timeout, f"a request for {path}")
+        return self.wait_for_request(lambda r: r.path == path, timeout,
+                                     f"a request for {path}", program)
 
-    def wait_for_count(self, path, count, timeout=30):
+    def wait_for_count(self, path, count, timeout=30, program=None):
         """Waits until `path` was asked for at least `count` times; returns those requests."""
-        self.wait_for_request(
-            lambda r: self.count(path) >= count, timeout, f"{count} requests for {path}")
+        self.wait_for_request(lambda r: self.count(path) >= count, timeout,
+                              f"{count} requests for {path}", program)
         return [r for r in self.requests() if r.path == path or r.route == path]
 
     # -- called by the handler
@@ -628,6 +639,36 @@ class Program:
         with contextlib.suppress(ProcessLookupError):
             os.killpg(self.process.pid, signal.SIGKILL)
 
+    # -- its windows
+
+    def windows(self, title=None, mapped=None):
+        """WindowInfo of the program's windows (see windows_of)."""
+        return windows_of(self.pid, title, mapped)
+
+    def describe_windows(self):
+        return describe_windows(self.pid)
+
+    def wait_window(self, title, timeout=30, mapped=True):
+        """Waits for exactly one window of the program with the title (mapped, unless
+        mapped=False); fails at once when the program ends meanwhile."""
+        def single():
+            self._fail_if_ended(f"while waiting for the window {title!r}")
+            found = self.windows(title, mapped=mapped)
+            return found[0] if len(found) == 1 else None
+        return wait_until(single, timeout,
+                          lambda: f"one window {title!r}; {self.describe_windows()}")
+
+    def wait_no_window(self, title, timeout=15):
+        """Waits until the program shows no window with the title."""
+        wait_until(lambda: not self.running() or not self.windows(title, mapped=True),
+                   timeout, lambda: f"no window {title!r}; {self.describe_windows()}")
+
+    def _fail_if_ended(self, when):
+        if self.process is not None and self.process.poll() is not None:
+            raise AssertionError(
+                f"the program ended with status {self.process.returncode} {when}; "
+                f"its output ends:\n{self.output_tail()}")
+
     def output(self):
         try:
             with open(self.log_path, encoding="utf-8", errors="replace") as log:
@@ -785,6 +826,15 @@ def net_wm_state(wid):
     return {atom.strip() for atom in value.split(",") if atom.strip()}
 
 
+def allowed_actions(wid):
+    """The atoms in _NET_WM_ALLOWED_ACTIONS (what the window manager lets the user do
+    with the window), as a set of names."""
+    value = window_property(wid, "_NET_WM_ALLOWED_ACTIONS")
+    if not value:
+        return set()
+    return {atom.strip() for atom in value.split(",") if atom.strip()}
+
+
 def size_hints(wid):
     """WM_NORMAL_HINTS as a dict: 'min' and 'max' -> (width, height) where present,
     'position' -> the specified location."""
@@ -821,21 +871,6 @@ def describe_windows(pid):
         info = window_info(wid)
         parts.append(f"{wid:#x} {window_title(wid)!r} {info}")
     return "; ".join(parts) or "no windows"
-
-
-def wait_window(pid, title, timeout=30, mapped=True):
-    """Waits for exactly one mapped window of the process with the title; its WindowInfo."""
-    def single():
-        found = windows_of(pid, title, mapped=mapped)
-        return found[0] if len(found) == 1 else None
-    return wait_until(single, timeout,
-                      lambda: f"a window {title!r} of process {pid}; {describe_windows(pid)}")
-
-
-def wait_no_window(pid, title, timeout=15):
-    """Waits until the process has no mapped window with the title."""
-    wait_until(lambda: not windows_of(pid, title, mapped=True), timeout,
-               lambda: f"window {title!r} still shown; {describe_windows(pid)}")
 
 
 def active_window():
@@ -883,9 +918,6 @@ class Image:
     def pixel(self, x, y):
         i = 3 * (y * self.width + x)
         return tuple(self.data[i:i + 3])
-
-    def row(self, y):
-        return [self.pixel(x, y) for x in range(self.width)]
 
 
 def _parse_ppm(data):

@@ -334,6 +334,19 @@ class ProgramTest(unittest.TestCase):
                 self.assertEqual(updater.records()[0]["argv0"], updater.path)
                 self.assertEqual(program.wait_exit(15), 3)
 
+    def test_waits_fail_at_once_when_the_program_ends(self):
+        with e2e.WebHost("127.0.0.1:0") as host, e2e.Program(self.binary) as program:
+            started = time.monotonic()
+            waits = [
+                ("request", lambda: host.wait_for_path("/never", 60, program)),
+                ("window", lambda: program.wait_window("no such window", 60)),
+            ]
+            for name, wait in waits:
+                with self.subTest(name), self.assertRaises(AssertionError) as raised:
+                    wait()
+                self.assertIn("ended with status 3", str(raised.exception))
+            self.assertLess(time.monotonic() - started, 30)
+
     def test_wait_calls_times_out(self):
         with tempfile.TemporaryDirectory() as folder:
             stand_in = e2e.StandIn(os.path.join(folder, "tool"))

@@ -203,8 +203,10 @@ class StartupWindowTest(WindowsTestCase):
                 e2e.wait_until(lambda: e2e.window_info(startup.id) is None, 15,
                                lambda: f"the start-up window destroyed; "
                                        f"{program.describe_windows()}")
-                self.assertEqual(len(program.windows(mapped=True)), 1,
-                                 program.describe_windows())
+                # The program's windows, not counting its icon embedded in the tray.
+                shown = [w for w in program.windows(mapped=True)
+                         if e2e.window_title(w.id).startswith(STARTUP_TITLE)]
+                self.assertEqual(len(shown), 1, program.describe_windows())
                 self.web_host.wait_for_path(f"/loaded?page={layout.name}", PAGE_TIMEOUT, program)
                 routes = [r.route for r in self.web_host.requests()]
                 self.assertEqual(self.web_host.paths().count(layout.channel_page), 1, routes)

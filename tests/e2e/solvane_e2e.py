@@ -1023,3 +1023,113 @@ class E2ETestCase(unittest.TestCase):
     @property
     def forum_url(self):
         return "http://" + forum_host_address()
+
+
+# --------------------------------------------------------------------------------------
+# Watching windows through a whole run
+
+
+@dataclass(frozen=True)
+class Sighting:
+    """A window seen mapped with one title: the first and the last sample that saw it."""
+
+    id: int
+    title: str
+    first: float  # time.monotonic()
+    last: float
+    info: WindowInfo  # as first seen
+
+
+class WindowWatch:
+    """Samples, in a thread of its own, the mapped windows that match `criteria` (those of
+    window_ids: pid, name, class_name, instance_name) every `interval` seconds, from
+    start() until stop(), and keeps one Sighting for each window and title seen mapped.
+
+    For "this window never showed": a window mapped for less than one sample can slip
+    through, so the watch is evidence against windows that stay up, not against a flash.
+    """
+
+    def __init__(self, interval=0.02, **criteria):
+        if not criteria:
+            raise ValueError("WindowWatch needs a criterion (pid=..., name=..., ...)")
+        self._criteria = criteria
+        self._interval = interval
+        self._lock = threading.Condition()
+        self._sightings = {}  # (id, title) -> Sighting
+        self._samples = 0
+        self._stopping = threading.Event()
+        self._thread = None
+
+    def start(self):
+        self._thread = threading.Thread(target=self._run, name="window-watch", daemon=True)
+        self._thread.start()
+        return self
+
+    def stop(self):
+        """Stops sampling after the sample under way; returns the sightings."""
+        if self._thread is not None:
+            self._stopping.set()
+            self._thread.join(timeout=30)
+            self._thread = None
+        return self.sightings()
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def _run(self):
+        while not self._stopping.is_set():
+            self._sample()
+            self._stopping.wait(self._interval)
+
+    def _sample(self):
+        seen = []
+        for wid in window_ids(**self._criteria):
+            info = window_info(wid)
+            if info is None or not info.mapped:
+                continue
+            title = window_title(wid)
+            if title is None and not getattr(window_info(wid), "mapped", False):
+                continue  # gone while it was looked at: no title to tell
+            seen.append((info, title))
+        now = time.monotonic()
+        with self._lock:
+            for info, title in seen:
+                key = (info.id, title)
+                old = self._sightings.get(key)
+                self._sightings[key] = Sighting(info.id, title, old.first if old else now,
+                                                now, old.info if old else info)
+            self._samples += 1
+            self._lock.notify_all()
+
+    @property
+    def samples(self):
+        """How many samples have been taken so far."""
+        with self._lock:
+            return self._samples
+
+    def sightings(self):
+        """Every window and title seen mapped so far, in the order first seen."""
+        with self._lock:
+            return sorted(self._sightings.values(), key=lambda s: (s.first, s.id))
+
+    def titles(self):
+        """The titles seen so far, in the order first seen (a title once)."""
+        return list(dict.fromkeys(s.title for s in self.sightings()))
+
+    def wait_for(self, title, timeout):
+        """The first sighting of a window with exactly `title`, waiting for it."""
+        deadline = time.monotonic() + timeout
+        with self._lock:
+            while True:
+                for sighting in sorted(self._sightings.values(), key=lambda s: s.first):
+                    if sighting.title == title:
+                        return sighting
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 or self._thread is None:
+                    seen = [(hex(s.id), s.title) for s in self._sightings.values()]
+                    raise AssertionError(f"timed out after {timeout:g}s waiting for a window "
+                                         f"{title!r}; windows seen: {seen}")
+                self._lock.wait(min(remaining, 0.5))

@@ -427,6 +427,28 @@ class XHelpersTest(unittest.TestCase):
         self.assertIsNone(e2e.window_info(self.wid))
         self.assertEqual(e2e.window_ids(instance_name="harnessprobe"), [])
 
+    def test_window_watch_keeps_what_it_saw_until_stopped(self):
+        title = e2e.window_title(self.wid)
+        with e2e.WindowWatch(instance_name="harnessprobe") as watch:
+            sighting = watch.wait_for(title, timeout=10)
+            self.assertEqual((sighting.id, sighting.info.width, sighting.info.height),
+                             (self.wid, 240, 120))
+            e2e.close_window(self.wid)
+            e2e.wait_until(lambda: self.process.poll() is not None, 10, "xmessage to end")
+            samples = watch.samples
+            e2e.wait_until(lambda: watch.samples >= samples + 2, 10, "two more samples")
+            after_end = watch.sightings()
+            e2e.wait_until(lambda: watch.samples >= samples + 4, 10, "two more samples")
+            self.assertEqual(watch.sightings(), after_end)  # gone windows stay as they were
+        self.assertEqual({s.id for s in after_end}, {self.wid})
+        self.assertIn(title, watch.titles())
+        first = [s for s in after_end if s.title == title][0]
+        self.assertEqual(first.first, sighting.first)
+        self.assertLessEqual(first.first, first.last)
+        with self.assertRaises(AssertionError):
+            watch.wait_for("no such window", timeout=0.1)
+        self.assertRaises(ValueError, e2e.WindowWatch)
+
     def test_notification_area_is_there(self):
         self.assertNotEqual(e2e.selection_owner("_NET_SYSTEM_TRAY_S0"), 0)
         self.assertEqual(e2e.selection_owner("_SOLVANE_NO_SUCH_SELECTION"), 0)

@@ -858,9 +858,19 @@ def key(*keys, delay_ms=60):
     x_run("xdotool", "key", "--delay", delay_ms, *keys, check=True)
 
 
+def pointer_position():
+    """(x, y) of the pointer on the screen, or None."""
+    match = re.search(r"x:(-?\d+) y:(-?\d+)", x_run("xdotool", "getmouselocation").stdout)
+    return (int(match.group(1)), int(match.group(2))) if match else None
+
+
 def click(x, y, button=1, repeat=1, delay_ms=80):
     """Moves the pointer to the absolute point and clicks (`repeat` times)."""
-    x_run("xdotool", "mousemove", "--sync", int(x), int(y), check=True)
+    # "mousemove --sync" waits for the pointer to move, so it would wait for ever (and
+    # x_run time out) when the pointer stands on the point already, as after the same
+    # click in an earlier test.
+    if pointer_position() != (int(x), int(y)):
+        x_run("xdotool", "mousemove", "--sync", int(x), int(y), check=True)
     x_run("xdotool", "click", "--repeat", repeat, "--delay", delay_ms, button, check=True)
 
 

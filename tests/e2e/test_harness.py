@@ -406,6 +406,13 @@ class XHelpersTest(unittest.TestCase):
             self.assertTrue(e2e.colour_close(image.pixel(*point), (255, 0, 0)), point)
         self.assertEqual(e2e.screen_size(), (1280, 1024))
 
+    def test_click_where_the_pointer_stands_already(self):
+        info = e2e.wait_until(lambda: e2e.window_info(self.wid), 5, "window info")
+        point = (info.x + 20, info.y + 20)
+        for _ in range(2):  # the second time the pointer does not move
+            e2e.click(*point)
+            self.assertEqual(e2e.pointer_position(), point)
+
     def test_activate_and_close(self):
         e2e.activate(self.wid)
         self.assertEqual(e2e.active_window(), self.wid)

@@ -21,6 +21,7 @@ import http.server
 import json
 import os
 import re
+import select
 import shutil
 import signal
 import socket
@@ -893,9 +894,19 @@ def key(*keys, delay_ms=60):
     x_run("xdotool", "key", "--delay", delay_ms, *keys, check=True)
 
 
+def pointer_position():
+    """(x, y) of the pointer on the screen, or None."""
+    match = re.search(r"x:(-?\d+) y:(-?\d+)", x_run("xdotool", "getmouselocation").stdout)
+    return (int(match.group(1)), int(match.group(2))) if match else None
+
+
 def click(x, y, button=1, repeat=1, delay_ms=80):
     """Moves the pointer to the absolute point and clicks (`repeat` times)."""
-    x_run("xdotool", "mousemove", "--sync", int(x), int(y), check=True)
+    # "mousemove --sync" waits for the pointer to move, so it would wait for ever (and
+    # x_run time out) when the pointer stands on the point already, as after the same
+    # click in an earlier test.
+    if pointer_position() != (int(x), int(y)):
+        x_run("xdotool", "mousemove", "--sync", int(x), int(y), check=True)
     x_run("xdotool", "click", "--repeat", repeat, "--delay", delay_ms, button, check=True)
 
 
@@ -1133,3 +1144,252 @@ class WindowWatch:
                     raise AssertionError(f"timed out after {timeout:g}s waiting for a window "
                                          f"{title!r}; windows seen: {seen}")
                 self._lock.wait(min(remaining, 0.5))
+
+
+# --------------------------------------------------------------------------------------
+# The notification area, menu bars, displays of a test's own, streamed answers
+
+
+_TREE_LINE = re.compile(
+    r'^(?P<indent> *)(?P<id>0x[0-9a-fA-F]+) (?:\(has no name\)|"(?P<name>.*)"): '
+    r"\((?P<wm_class>[^()]*)\)\s+\d+x\d+\+-?\d+\+-?\d+\s+\+-?\d+\+-?\d+\s*$")
+
+
+def window_tree():
+    """Every window below the root as (id, WM_CLASS strings, ancestor ids nearest first),
+    from `xwininfo -root -tree`."""
+    result = x_run("xwininfo", "-root", "-tree")
+    windows = []
+    stack = []  # (indent, id) of the ancestors of the next line
+    for line in result.stdout.splitlines():
+        match = _TREE_LINE.match(line)
+        if not match:
+            continue
+        depth = len(match.group("indent"))
+        while stack and stack[-1][0] >= depth:
+            stack.pop()
+        wid = int(match.group("id"), 16)
+        wm_class = tuple(re.findall(r'"((?:[^"\\]|\\.)*)"', match.group("wm_class")))
+        windows.append((wid, wm_class, tuple(w for _, w in reversed(stack))))
+        stack.append((depth, wid))
+    return windows
+
+
+def tray_icons(pid=None, class_name=None, tray_class="trayer"):
+    """WindowInfo of the icons embedded in the notification area: viewable windows with a
+    WM_CLASS of their own below a window of the tray's WM_CLASS (trayer, as
+    scripts/with-display runs it). Only the icons of process `pid` (_NET_WM_PID) and of
+    WM_CLASS `class_name` (instance or class) when given."""
+    tree = window_tree()
+    classes = {wid: wm_class for wid, wm_class, _ in tree}
+    icons = []
+    for wid, wm_class, ancestors in tree:
+        if not wm_class or tray_class in wm_class:
+            continue
+        if not any(tray_class in classes.get(a, ()) for a in ancestors):
+            continue
+        if class_name is not None and class_name not in wm_class:
+            continue
+        if pid is not None and window_property(wid, "_NET_WM_PID") != str(pid):
+            continue
+        info = window_info(wid)
+        if info is not None and info.mapped:
+            icons.append(info)
+    return icons
+
+
+def window_types(wid):
+    """The atoms in _NET_WM_WINDOW_TYPE, as a set of names (empty when none)."""
+    value = window_property(wid, "_NET_WM_WINDOW_TYPE")
+    return {atom.strip() for atom in (value or "").split(",") if atom.strip()}
+
+
+def menu_bar_captions(window, menu_height, ink=110, gap=6):
+    """The captions in the menu bar along the top of a client window (WindowInfo), left
+    to right, as the absolute centres (x, y) of runs of dark pixels: columns with ink
+    less than `gap` pixels apart belong to one caption. An entry with an empty caption
+    shows no ink and is not among them. Keep the pointer off the bar: a highlighted
+    entry draws its caption light on dark."""
+    image = grab(window.x, window.y, window.width, menu_height)
+    inked = [any(max(image.pixel(x, y)) < ink for y in range(image.height))
+             for x in range(image.width)]
+    runs = []
+    for x, dark in enumerate(inked):
+        if not dark:
+            continue
+        if runs and x - runs[-1][1] <= gap:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    return [(window.x + (left + right) // 2, window.y + menu_height // 2)
+            for left, right in runs]
+
+
+class PrivateDisplay:
+    """An X display of a test's own: Xvfb (1280x1024, 24 bits, 96 dpi, a free display
+    number) with openbox, and no notification area, unlike scripts/with-display.
+
+        with PrivateDisplay() as display, display.current():
+            ...  # DISPLAY names it: the X helpers and new Programs use it
+
+    Leaving the block stops both and gives DISPLAY back."""
+
+    def __init__(self, timeout=30):
+        self.timeout = timeout
+        self.name = None
+        self._processes = []
+        self._log = tempfile.TemporaryFile()
+
+    def start(self):
+        try:
+            self._start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def _start(self):
+        read_end, write_end = os.pipe()
+        try:
+            self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                         "-dpi", "96", "-nolisten", "tcp"], pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = None
+            number = b""
+            deadline = time.monotonic() + self.timeout
+            while not number.endswith(b"\n"):
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
+                    raise AssertionError(f"Xvfb named no display within {self.timeout:g}s")
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise AssertionError("Xvfb ended before it named its display")
+                number += chunk
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+        self.name = ":" + number.decode().strip()
+        self._wait_for("Xvfb", "xdpyinfo")
+        self._spawn(["openbox", "--sm-disable"])
+        self._wait_for("openbox", "wmctrl", "-m")
+
+    def _spawn(self, argv, pass_fds=()):
+        env = dict(os.environ)
+        if self.name:
+            env["DISPLAY"] = self.name
+        self._processes.append(subprocess.Popen(
+            argv, env=env, stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log,
+            pass_fds=pass_fds, start_new_session=True))
+
+    def _wait_for(self, what, *argv):
+        env = dict(os.environ, DISPLAY=self.name)
+
+        def ready():
+            if any(p.poll() is not None for p in self._processes):
+                raise AssertionError(f"{what} on {self.name} ended: {self._log_text()}")
+            return subprocess.run(argv, env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, timeout=15).returncode == 0
+        wait_until(ready, self.timeout, f"{what} on {self.name}")
+
+    def _log_text(self):
+        self._log.seek(0)
+        return self._log.read().decode(errors="replace")[-2000:]
+
+    @contextlib.contextmanager
+    def current(self):
+        """DISPLAY names this display inside the block."""
+        before = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = self.name
+        try:
+            yield self
+        finally:
+            if before is None:
+                os.environ.pop("DISPLAY", None)
+            else:
+                os.environ["DISPLAY"] = before
+
+    def stop(self):
+        for process in reversed(self._processes):  # the window manager, then the server
+            with contextlib.suppress(ProcessLookupError):
+                process.terminate()
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait(5)
+        self._processes = []
+        self._log.close()
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+@dataclass
+class Stream:
+    """One answer of a StreamedBody."""
+
+    request: Request
+    opened: float  # time.monotonic() when the answer began
+    sent: int = 0  # bytes of the body sent so far
+    ended: float = None  # time.monotonic() when it ended; None while it goes on
+    how: str = ""  # "closed by the client" or "sent whole"
+
+
+class StreamedBody:
+    """A raw responder (WebHost.raw) that answers 200 with `body`, sent `rate` bytes a
+    second, so that a long body takes long, and logs each answer as a Stream. The
+    client's closing its connection ends the answer at once; so does the host's stop,
+    which the log counts as the client's too. Every request gets the whole body from
+    its first byte (no Accept-Ranges, a Range header is not looked at)."""
+
+    def __init__(self, body, content_type="application/octet-stream", rate=16000, chunk=1000):
+        self.body, self.content_type = bytes(body), content_type
+        self.rate, self.chunk = rate, chunk
+        self._lock = threading.Condition()
+        self._streams = []
+
+    def streams(self):
+        """Copies of the Streams so far, oldest first."""
+        with self._lock:
+            return [Stream(**vars(s)) for s in self._streams]
+
+    def wait(self, condition, timeout, what):
+        """Waits until condition(streams()) is true; returns the streams."""
+        return wait_until(lambda: condition(self.streams()) and self.streams(), timeout,
+                          lambda: f"{what}; streams: {self.streams()}")
+
+    def __call__(self, connection, request):
+        stream = Stream(request, time.monotonic())
+        with self._lock:
+            self._streams.append(stream)
+        head = (f"HTTP/1.1 200 OK\r\nContent-Type: {self.content_type}\r\n"
+                f"Content-Length: {len(self.body)}\r\nCache-Control: no-store\r\n"
+                f"Connection: close\r\n\r\n").encode()
+        how = "closed by the client"
+        try:
+            connection.sendall(head)
+            next_chunk = time.monotonic()
+            while stream.sent < len(self.body):
+                readable, _, _ = select.select(
+                    [connection], [], [], max(0.0, next_chunk - time.monotonic()))
+                if readable and not connection.recv(65536):
+                    break
+                if time.monotonic() < next_chunk:
+                    continue
+                if not select.select([], [connection], [], 0.05)[1]:
+                    continue  # the client reads nothing for now
+                piece = self.body[stream.sent:stream.sent + self.chunk]
+                sent = connection.send(piece)
+                with self._lock:
+                    stream.sent += sent
+                next_chunk += sent / self.rate
+            else:
+                how = "sent whole"
+        except OSError:
+            pass
+        with self._lock:
+            stream.ended, stream.how = time.monotonic(), how

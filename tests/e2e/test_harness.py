@@ -253,6 +253,28 @@ class WebHostTest(unittest.TestCase):
             self.assertEqual(sock.recv(100), b"")  # closed without a word
             self.assertLess(time.monotonic() - started, 5)
 
+    def test_streamed_body_comes_at_its_pace_and_ends_when_the_client_goes(self):
+        body = bytes(range(256)) * 16  # 4096 bytes
+        streamed = e2e.StreamedBody(body, "audio/mpeg", rate=8000, chunk=512)
+        self.host.raw(streamed, path="/long")
+        started = time.monotonic()
+        status, headers, got = fetch(self.host, "/long")
+        self.assertEqual((status, headers["content-type"], got), (200, "audio/mpeg", body))
+        self.assertGreaterEqual(time.monotonic() - started, 0.4)  # 4096 bytes at 8000 a second
+        whole = streamed.wait(lambda s: s[0].ended, 5, "the first answer's end")[0]
+        self.assertEqual((whole.how, whole.sent, whole.request.path), ("sent whole", 4096, "/long"))
+        with socket.create_connection((self.host.host, self.host.port), timeout=10) as sock:
+            sock.sendall(b"GET /long HTTP/1.1\r\nHost: x\r\nRange: bytes=100-\r\n\r\n")
+            head = sock.recv(200)
+            self.assertTrue(head.startswith(b"HTTP/1.1 200 OK"), head)  # no Range served
+            self.assertIsNone(streamed.streams()[1].ended)
+            left = time.monotonic()
+        cut = streamed.wait(lambda s: len(s) == 2 and s[1].ended, 5, "the second answer's end")[1]
+        self.assertEqual(cut.how, "closed by the client")
+        self.assertLess(cut.sent, len(body))
+        self.assertLess(cut.ended - left, 1.0)
+        self.assertEqual(cut.request.header("Range"), "bytes=100-")
+
     def test_port_is_taken_from_the_environment(self):
         self.assertEqual(e2e.split_address("127.0.0.1:18364"), ("127.0.0.1", 18364))
         self.assertRaises(ValueError, e2e.split_address, "127.0.0.1")
@@ -419,6 +441,13 @@ class XHelpersTest(unittest.TestCase):
             self.assertTrue(e2e.colour_close(image.pixel(*point), (255, 0, 0)), point)
         self.assertEqual(e2e.screen_size(), (1280, 1024))
 
+    def test_click_where_the_pointer_stands_already(self):
+        info = e2e.wait_until(lambda: e2e.window_info(self.wid), 5, "window info")
+        point = (info.x + 20, info.y + 20)
+        for _ in range(2):  # the second time the pointer does not move
+            e2e.click(*point)
+            self.assertEqual(e2e.pointer_position(), point)
+
     def test_activate_and_close(self):
         e2e.activate(self.wid)
         self.assertEqual(e2e.active_window(), self.wid)
@@ -452,6 +481,33 @@ class XHelpersTest(unittest.TestCase):
     def test_notification_area_is_there(self):
         self.assertNotEqual(e2e.selection_owner("_NET_SYSTEM_TRAY_S0"), 0)
         self.assertEqual(e2e.selection_owner("_SOLVANE_NO_SUCH_SELECTION"), 0)
+
+    def test_window_tree_and_tray_icons(self):
+        tree = {wid: (wm_class, ancestors) for wid, wm_class, ancestors in e2e.window_tree()}
+        wm_class, ancestors = tree[self.wid]
+        self.assertEqual(wm_class, ("harnessprobe", "Xmessage"))
+        self.assertTrue(ancestors, "reparented into the window manager's frame")
+        self.assertTrue(any("trayer" in c for c, _ in tree.values()), "the tray is in the tree")
+        # A top-level window is no tray icon; what the tray holds has a class of its own.
+        self.assertNotIn(self.wid, [icon.id for icon in e2e.tray_icons()])
+        self.assertEqual(e2e.tray_icons(class_name="harnessprobe"), [])
+        self.assertEqual(e2e.window_types(self.wid), set())  # xmessage names no type
+
+
+class PrivateDisplayTest(unittest.TestCase):
+    def test_a_display_with_a_window_manager_and_no_tray_that_goes_away(self):
+        before = os.environ.get("DISPLAY")
+        with e2e.PrivateDisplay() as display:
+            self.assertRegex(display.name, r"^:\d+$")
+            self.assertNotEqual(display.name, before)
+            with display.current():
+                self.assertEqual(os.environ["DISPLAY"], display.name)
+                self.assertEqual(e2e.screen_size(), (1280, 1024))
+                self.assertEqual(e2e.x_run("wmctrl", "-m").returncode, 0)
+                self.assertEqual(e2e.selection_owner("_NET_SYSTEM_TRAY_S0"), 0)
+            self.assertEqual(os.environ.get("DISPLAY"), before)
+        result = subprocess.run(["xdpyinfo", "-display", display.name], capture_output=True)
+        self.assertNotEqual(result.returncode, 0, "the server is gone")
 
 
 if __name__ == "__main__":

@@ -930,6 +930,9 @@ class Image:
         i = 3 * (y * self.width + x)
         return tuple(self.data[i:i + 3])
 
+    def row(self, y):
+        return [self.pixel(x, y) for x in range(self.width)]
+
 
 def _parse_ppm(data):
     match = re.match(rb"P6\s+(?:#[^\n]*\s+)*(\d+)\s+(\d+)\s+(\d+)\s", data)

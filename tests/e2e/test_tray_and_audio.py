@@ -70,7 +70,7 @@ class TrayAndAudioTest(e2e.E2ETestCase):
     def open_large(self):
         """Starts the program and picks "大屏幕"; (program, the large window)."""
         program = self.start_program()
-        start = e2e.wait_window(program.pid, START_CAPTION, timeout=60)
+        start = program.wait_window(START_CAPTION, timeout=60)
         e2e.click_in(start, *BIG_SCREEN_BUTTON)
         return program, self.wait_layout(program, LARGE)
 
@@ -95,7 +95,7 @@ class TrayAndAudioTest(e2e.E2ETestCase):
         entries = wait_until(captions, 15, lambda: f"{layout.captions} captions in the menu bar "
                                                    f"of the {layout.name} window")
         e2e.click(*entries[layout.switch])
-        box = e2e.wait_window(program.pid, QUESTION_TITLE, timeout=15)
+        box = program.wait_window(QUESTION_TITLE, timeout=15)
         e2e.activate(box.id)
         return box
 
@@ -139,7 +139,7 @@ class TrayAndAudioTest(e2e.E2ETestCase):
 
     def test_one_icon_while_a_large_window_is_open(self):
         program = self.start_program()
-        start = e2e.wait_window(program.pid, START_CAPTION, timeout=60)
+        start = program.wait_window(START_CAPTION, timeout=60)
         self.assertEqual(program_icons(program), [], "the start-up window adds no icon")
         e2e.click_in(start, *BIG_SCREEN_BUTTON)
         large = self.wait_layout(program, LARGE)
@@ -226,7 +226,7 @@ class TrayAndAudioTest(e2e.E2ETestCase):
 
     def test_the_large_window_asks_for_the_audio_once_as_it_opens(self):
         program = self.start_program()
-        start = e2e.wait_window(program.pid, START_CAPTION, timeout=60)
+        start = program.wait_window(START_CAPTION, timeout=60)
         self.assertEqual(self.web_host.count(AUDIO), 0, "the start-up window plays nothing")
         picked = time.monotonic()
         e2e.click_in(start, *BIG_SCREEN_BUTTON)
@@ -250,7 +250,7 @@ class TrayAndAudioTest(e2e.E2ETestCase):
         # No: the window stays and so does its audio.
         self.pick_switch(program, large, LARGE)
         e2e.key("alt+n")
-        e2e.wait_no_window(program.pid, QUESTION_TITLE)
+        program.wait_no_window(QUESTION_TITLE)
         self.assertTrue(holds_throughout(
             lambda: [s.ended for s in audio.streams()] == [None] and tv_windows(program) == [large],
             1.5), audio.streams())

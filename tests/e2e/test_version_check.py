@@ -240,7 +240,7 @@ class NoNewVersionTest(VersionCheckTestCase):
                 program, watch = self.start_watched()
 
                 shown = watch.wait_for(STARTUP_TITLE, timeout=30)
-                window = e2e.wait_window(program.pid, STARTUP_TITLE, timeout=5)
+                window = program.wait_window(STARTUP_TITLE, timeout=5)
                 self.assertEqual(window.id, shown.id)
                 self.assertEqual(watch.titles(), [STARTUP_TITLE])
                 requests = self.web_host.requests()

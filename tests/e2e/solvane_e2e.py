@@ -858,9 +858,23 @@ def key(*keys, delay_ms=60):
     x_run("xdotool", "key", "--delay", delay_ms, *keys, check=True)
 
 
+def pointer_position():
+    """(x, y) of the pointer on the screen."""
+    result = x_run("xdotool", "getmouselocation", "--shell", check=True)
+    fields = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
+    return int(fields["X"]), int(fields["Y"])
+
+
+def move_pointer(x, y):
+    """Moves the pointer to the absolute point and waits until it is there."""
+    # xdotool's --sync waits for a motion that never comes when the pointer is there already.
+    if pointer_position() != (int(x), int(y)):
+        x_run("xdotool", "mousemove", "--sync", int(x), int(y), check=True)
+
+
 def click(x, y, button=1, repeat=1, delay_ms=80):
     """Moves the pointer to the absolute point and clicks (`repeat` times)."""
-    x_run("xdotool", "mousemove", "--sync", int(x), int(y), check=True)
+    move_pointer(x, y)
     x_run("xdotool", "click", "--repeat", repeat, "--delay", delay_ms, button, check=True)
 
 

@@ -895,18 +895,22 @@ def key(*keys, delay_ms=60):
 
 
 def pointer_position():
-    """(x, y) of the pointer on the screen, or None."""
-    match = re.search(r"x:(-?\d+) y:(-?\d+)", x_run("xdotool", "getmouselocation").stdout)
-    return (int(match.group(1)), int(match.group(2))) if match else None
+    """(x, y) of the pointer on the screen."""
+    result = x_run("xdotool", "getmouselocation", "--shell", check=True)
+    fields = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
+    return int(fields["X"]), int(fields["Y"])
+
+
+def move_pointer(x, y):
+    """Moves the pointer to the absolute point and waits until it is there."""
+    # xdotool's --sync waits for a motion that never comes when the pointer is there already.
+    if pointer_position() != (int(x), int(y)):
+        x_run("xdotool", "mousemove", "--sync", int(x), int(y), check=True)
 
 
 def click(x, y, button=1, repeat=1, delay_ms=80):
     """Moves the pointer to the absolute point and clicks (`repeat` times)."""
-    # "mousemove --sync" waits for the pointer to move, so it would wait for ever (and
-    # x_run time out) when the pointer stands on the point already, as after the same
-    # click in an earlier test.
-    if pointer_position() != (int(x), int(y)):
-        x_run("xdotool", "mousemove", "--sync", int(x), int(y), check=True)
+    move_pointer(x, y)
     x_run("xdotool", "click", "--repeat", repeat, "--delay", delay_ms, button, check=True)
 
 
@@ -1396,3 +1400,171 @@ class StreamedBody:
             pass
         with self._lock:
             stream.ended, stream.how = time.monotonic(), how
+
+
+# --------------------------------------------------------------------------------------
+# The TV windows: opening them from the start-up window, their menu bars, the stacking
+
+
+STARTUP_TITLE = "Solvane网络电视"
+TV_TITLE = "Solvane网络电视   ( 版本号:V10.12 )"
+APP_TITLE = "zu364-Solvane高清直播TV "  # a message box's title when the program names none
+# The menu bars' entries from left to right by their stored captions ("" for no caption).
+LARGE_MENU = ("官方网站", "官方QQ群", "切换600*400模式", "画面截图", "", "留言中心", "", "",
+              "窗体置前")
+SMALL_MENU = ("官方网站", "留言中心", "", "切换800*600模式", "窗体置前")
+LARGE_CLIENT_ORIGIN = twips_to_pixels(1290, 945)
+SMALL_CLIENT_ORIGIN = twips_to_pixels(2835, 1695)
+
+
+def stacking_order():
+    """The managed windows from the bottom to the top (_NET_CLIENT_LIST_STACKING)."""
+    result = x_run("xprop", "-root", "-notype", "_NET_CLIENT_LIST_STACKING")
+    _, _, ids = result.stdout.partition("#")
+    return [int(value, 16) for value in re.findall(r"0x[0-9a-fA-F]+", ids)]
+
+
+def park_pointer():
+    """Moves the pointer to the screen's bottom-left corner, off every window of the
+    program, so that nothing it shows is drawn as hovered."""
+    move_pointer(0, screen_size()[1] - 1)
+
+
+def dark_column_runs(image, top, bottom, gap=8, darkness=300):
+    """(first, last) column of each run of columns that hold a dark pixel (r+g+b below
+    `darkness`) between rows top and bottom-1; dark columns less than `gap` apart form
+    one run. On a menu bar each run is the caption of one entry."""
+    runs = []
+    for x in range(image.width):
+        if not any(sum(image.pixel(x, y)) < darkness for y in range(top, bottom)):
+            continue
+        if runs and x - runs[-1][1] < gap:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    return [tuple(run) for run in runs]
+
+
+@dataclass(frozen=True)
+class TvWindow:
+    """A TV window as found on the screen: info is its X client window (menu bar and
+    client area); large tells the layout."""
+
+    info: WindowInfo
+
+    @property
+    def id(self):
+        return self.info.id
+
+    @property
+    def large(self):
+        return self.info.width == twips_to_pixels(11940)
+
+    @property
+    def menu(self):
+        return LARGE_MENU if self.large else SMALL_MENU
+
+    @property
+    def client_origin(self):
+        """Where the client area's upper-left corner is on the screen: the X window's
+        bottom part below the menu bar."""
+        height = twips_to_pixels(9405 if self.large else 6885)
+        return self.info.x, self.info.bottom - height
+
+    @property
+    def menu_height(self):
+        return self.client_origin[1] - self.info.y
+
+    def menu_bar(self):
+        """The menu bar's pixels (the pointer parked first)."""
+        park_pointer()
+        return grab(self.info.x, self.info.y, self.info.width, self.menu_height)
+
+    def entry_columns(self, caption, menu_bar=None):
+        """(first, last) column, from the window's left edge, of the caption drawn for the
+        entry stored with `caption` (it may show another caption by now), in `menu_bar`
+        (default: the menu bar as it is now)."""
+        captioned = [c for c in self.menu if c]
+        menu_bar = menu_bar or self.menu_bar()
+        runs = dark_column_runs(menu_bar, 2, self.menu_height - 2)
+        if len(runs) != len(captioned):
+            raise AssertionError(f"the menu bar shows {len(runs)} captions at {runs}, "
+                                 f"not the {len(captioned)} of {captioned}")
+        return runs[captioned.index(caption)]
+
+    def entry_pixels(self, caption):
+        """The drawn caption of the entry (see entry_columns) as bytes, to compare."""
+        image = self.menu_bar()
+        first, last = self.entry_columns(caption, image)
+        return b"".join(bytes(image.data[3 * (y * image.width + first):
+                                         3 * (y * image.width + last + 1)])
+                        for y in range(image.height))
+
+    def pick(self, caption):
+        """Clicks the entry stored with `caption` in the menu bar, then parks the pointer."""
+        first, last = self.entry_columns(caption)
+        click(self.info.x + (first + last) // 2, self.info.y + self.menu_height // 2)
+        park_pointer()
+
+    def pick_by_keys(self, caption):
+        """Picks the entry stored with `caption` from the keyboard: Alt puts the menu bar
+        on its first entry, Right moves on by one entry (empty ones count), Return picks."""
+        activate(self.id)
+        key("alt", *["Right"] * self.menu.index(caption), "Return")
+
+    def client_pixel(self, x, y):
+        """The colour shown at (x, y) of the client area."""
+        left, top = self.client_origin
+        return grab(left + x, top + y, 1, 1).pixel(0, 0)
+
+
+def wait_tv_window(pid, timeout=60):
+    """Waits for exactly one mapped TV window of the process; its TvWindow."""
+    return TvWindow(wait_window(pid, TV_TITLE, timeout=timeout))
+
+
+def open_tv_window(program, large=True, timeout=60):
+    """From the start-up window ("大屏幕" has the focus): Return opens the large TV window,
+    Tab and Return the small one. Returns the TvWindow."""
+    startup = wait_window(program.pid, STARTUP_TITLE, timeout=timeout)
+    activate(startup.id)
+    key(*(["Return"] if large else ["Tab", "Return"]))
+    window = wait_tv_window(program.pid, timeout)
+    if window.large != large:
+        raise AssertionError(f"the {'small' if large else 'large'} TV window opened: {window}")
+    return window
+
+
+# --------------------------------------------------------------------------------------
+# Message boxes as drawn: their icon and their buttons
+
+
+# A message box's icon by the colour that only it has among the desktop style's icons.
+_ICON_COLOURS = {
+    "warning": lambda r, g, b: r > 200 and g > 200 and b < 100,  # the yellow triangle
+    "information": lambda r, g, b: b > 180 and r < 100 and g < 100,  # the blue "i"
+    "critical": lambda r, g, b: r > 180 and g < 80 and b < 80,  # the red disc
+}
+
+
+def message_box_icon(box, size=64):
+    """'warning', 'information' or 'critical': the icon drawn in the upper-left corner of
+    the message box (a WindowInfo), or None when it shows none of them."""
+    image = grab(box.x, box.y, min(size, box.width), min(size, box.height))
+    counts = dict.fromkeys(_ICON_COLOURS, 0)
+    for y in range(image.height):
+        for x in range(image.width):
+            for name, matches in _ICON_COLOURS.items():
+                counts[name] += matches(*image.pixel(x, y))
+    best = max(counts, key=counts.get)
+    return best if counts[best] >= 20 else None
+
+
+def message_box_buttons(box):
+    """The centres (absolute) of the message box's buttons, left to right, found by their
+    captions in the box's bottom 40 pixels, the row of buttons below its icon and text."""
+    park_pointer()
+    top = max(0, box.height - 40)
+    image = grab(box.x, box.y + top, box.width, box.height - top - 2)
+    return [(box.x + (first + last) // 2, box.y + top + image.height // 2)
+            for first, last in dark_column_runs(image, 0, image.height)]

@@ -478,6 +478,15 @@ class XHelpersTest(unittest.TestCase):
             watch.wait_for("no such window", timeout=0.1)
         self.assertRaises(ValueError, e2e.WindowWatch)
 
+    def test_moving_the_pointer_where_it_is_returns_at_once(self):
+        info = e2e.wait_until(lambda: e2e.window_info(self.wid), 5, "window info")
+        point = (info.x + 10, info.y + 10)
+        started = time.monotonic()
+        for _ in range(2):
+            e2e.move_pointer(*point)
+            self.assertEqual(e2e.pointer_position(), point)
+        self.assertLess(time.monotonic() - started, 5)
+
     def test_notification_area_is_there(self):
         self.assertNotEqual(e2e.selection_owner("_NET_SYSTEM_TRAY_S0"), 0)
         self.assertEqual(e2e.selection_owner("_SOLVANE_NO_SUCH_SELECTION"), 0)

@@ -874,6 +874,21 @@ def describe_windows(pid):
     return "; ".join(parts) or "no windows"
 
 
+def wait_window(pid, title, timeout=30, mapped=True):
+    """Waits for exactly one window of the process with the title (mapped, unless
+    mapped=False) and returns its WindowInfo."""
+    def single():
+        found = windows_of(pid, title, mapped=mapped)
+        return found[0] if len(found) == 1 else None
+    return wait_until(single, timeout, lambda: f"one window {title!r}; {describe_windows(pid)}")
+
+
+def wait_no_window(pid, title, timeout=15):
+    """Waits until the process shows no window with the title."""
+    wait_until(lambda: not windows_of(pid, title, mapped=True), timeout,
+               lambda: f"no window {title!r}; {describe_windows(pid)}")
+
+
 def active_window():
     result = x_run("xdotool", "getactivewindow")
     text = result.stdout.strip()

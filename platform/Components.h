@@ -18,8 +18,9 @@ public:
 class Inet {
 public:
     virtual ~Inet() = default;
-    // GET the address and wait for the whole response (or the request time-out). Returns
-    // the body; throws RuntimeError when the request cannot be completed.
+    // GET the address and wait for the whole response (or the request time-out). The body
+    // is not kept (the result is empty); throws RuntimeError when the request cannot be
+    // completed.
     virtual std::string OpenURL(const std::string& url) = 0;
     // The value of a header of the last response, found in any letter case, without the
     // white space around it; "" when the response has no such header.

@@ -29,31 +29,26 @@ public:
         // A player with nothing it could open never plays: it gets no media pipeline.
         const QUrl url(QString::fromStdU16String(state.URL), QUrl::StrictMode);
         if (!opens(url)) return;
-        audio_ = new QAudioOutput(this);
-        player_ = new QMediaPlayer(this);
-        player_->setAudioOutput(audio_);
-        audio_->setVolume(std::clamp(state.volume, 0, 100) / 100.0);
-        audio_->setMuted(state.mute);
-        player_->setPlaybackRate(state.rate);
-        player_->setLoops(std::max(1, state.playCount));
+        auto* audio = new QAudioOutput(this);
+        auto* player = new QMediaPlayer(this);
+        player->setAudioOutput(audio);
+        audio->setVolume(std::clamp(state.volume, 0, 100) / 100.0);
+        audio->setMuted(state.mute);
+        player->setPlaybackRate(state.rate);
+        player->setLoops(std::max(1, state.playCount));
         // The stored position is where playback begins; every stored block has 0, and a
         // new player starts at the beginning anyway. Balance, markers, captions and the
         // look of the control (uiMode, full screen, ...) have nothing to act on here.
         //
         // There are no error dialogs (the stored enableErrorDialogs is false): a file that
         // cannot be fetched or played brings up nothing, errorOccurred goes nowhere.
-        player_->setSource(url);
+        player->setSource(url);
         // Fetching and playing run in the player's own threads; play() returns at once.
-        if (state.autoStart) player_->play();
+        if (state.autoStart) player->play();
     }
-
-    ~MediaPlayerControl() override {
-        if (player_) player_->stop();
-    }
-
-private:
-    QAudioOutput* audio_ = nullptr;
-    QMediaPlayer* player_ = nullptr;
+    // Playback ends when the player, a child, is destroyed: not by stop(), which seeks
+    // back to the start, so that the player would open the file on the web host anew on
+    // its way out.
 };
 
 }  // namespace

@@ -82,7 +82,10 @@ QtWindow::~QtWindow() {
     top_->onPaletteChange = nullptr;
     // Playback and pages end with the window, now; the widgets themselves go once the
     // running event is over (the window may be deleted from inside one of its own events).
-    for (QMediaPlayer* player : top_->findChildren<QMediaPlayer*>()) player->stop();
+    // No player is part of a running event, so the players go at once: a player's
+    // destruction ends its playback; stop() would seek back to the start first, and the
+    // player would open the file on the web host anew.
+    for (QMediaPlayer* player : top_->findChildren<QMediaPlayer*>()) delete player;
     for (auto& [name, view] : browsers_) view->page()->setAudioMuted(true);
     top_->hide();
     top_->deleteLater();

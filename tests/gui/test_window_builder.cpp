@@ -34,6 +34,14 @@ public:
     int closes = 0;
 };
 
+// A window built from a definition, with a recorder for its events.
+struct Built {
+    explicit Built(const platform::FormDefinition& def) : w(def, events, handles) {}
+    platform::qt::HandleTable handles;
+    Recorder events;
+    QtWindow w;
+};
+
 template <class T = QWidget>
 T* child(QtWindow& w, const char* name) {
     return w.widget()->findChild<T*>(QString::fromLatin1(name));
@@ -55,9 +63,8 @@ class WindowBuilderTest : public QObject {
 
 private slots:
     void startupWindowHasItsSizeAndIsCentred() {
-        platform::qt::HandleTable handles;
-        Recorder events;
-        QtWindow w(Form3::stored(), events, handles);
+        Built built(Form3::stored());
+        QtWindow& w = built.w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
         QCOMPARE(client(w)->size(), QSize(331, 226));
@@ -89,9 +96,9 @@ private slots:
     }
 
     void onlyTheButtonsTakeFocusAndEnterOrSpacePressesTheFocusedOne() {
-        platform::qt::HandleTable handles;
-        Recorder events;
-        QtWindow w(Form3::stored(), events, handles);
+        Built built(Form3::stored());
+        QtWindow& w = built.w;
+        Recorder& events = built.events;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(w.widget()));
         auto* big = child<QPushButton>(w, "Command1");
@@ -112,9 +119,8 @@ private slots:
     }
 
     void controlsStackAsStored() {
-        platform::qt::HandleTable handles;
-        Recorder events;
-        QtWindow w(Form3::stored(), events, handles);
+        Built built(Form3::stored());
+        QtWindow& w = built.w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
         // Label3 covers the upper part of Label2; Image1 covers the left end of Label3;
@@ -133,9 +139,9 @@ private slots:
     }
 
     void aClickIsOneEventAndADoubleClickToo() {
-        platform::qt::HandleTable handles;
-        Recorder events;
-        QtWindow w(Form3::stored(), events, handles);
+        Built built(Form3::stored());
+        QtWindow& w = built.w;
+        Recorder& events = built.events;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
         auto* forum = child<QLabel>(w, "Label8");
@@ -155,9 +161,9 @@ private slots:
     }
 
     void closeBoxIsReportedNotActedOn() {
-        platform::qt::HandleTable handles;
-        Recorder events;
-        QtWindow w(Form3::stored(), events, handles);
+        Built built(Form3::stored());
+        QtWindow& w = built.w;
+        Recorder& events = built.events;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
         w.widget()->close();
@@ -177,9 +183,8 @@ private slots:
         QCOMPARE(paletteRole(platform::COLOR_BTNTEXT), QPalette::ButtonText);
         QCOMPARE(paletteRole(platform::COLOR_INFOTEXT), QPalette::ToolTipText);
 
-        platform::qt::HandleTable handles;
-        Recorder events;
-        QtWindow w(Form3::stored(), events, handles);
+        Built built(Form3::stored());
+        QtWindow& w = built.w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
         auto* tip = child<QLabel>(w, "Label5");
@@ -209,9 +214,8 @@ private slots:
         };
         for (const Case& c : {Case{form1::stored(), {86, 63}, {796, 627}, 9},
                               Case{Form2::stored(), {189, 113}, {598, 459}, 5}}) {
-            platform::qt::HandleTable handles;
-            Recorder events;
-            QtWindow w(c.def, events, handles);
+            Built built(c.def);
+            QtWindow& w = built.w;
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
             QCOMPARE(client(w)->size(), c.size);
@@ -233,9 +237,9 @@ private slots:
     }
 
     void menuPicksAreReportedByName() {
-        platform::qt::HandleTable handles;
-        Recorder events;
-        QtWindow w(form1::stored(), events, handles);
+        Built built(form1::stored());
+        QtWindow& w = built.w;
+        Recorder& events = built.events;
         for (QAction* a : w.widget()->findChildren<QAction*>()) {
             if (a->objectName() == QLatin1String("q2") || a->objectName() == QLatin1String("book")) a->trigger();
         }

@@ -155,14 +155,7 @@ def run_ours(desk, site, binary, think, workdir, index):
 
         # The large window stays open with its audio playing for the given time.
         time.sleep(max(0.0, t_load + AUDIO_SECONDS - time.monotonic()))
-        mem = procs.tree_memory(prog.pid)
-        out["memory_mib"] = mem["pss"] / 1024
-        # For reading the Pss: the tree's own pages, and all it maps (shared counted whole).
-        out["private_mib"] = mem["private"] / 1024
-        out["rss_mib"] = mem["rss"] / 1024
-        out["alone_mib"] = mem["alone"] / 1024 if mem["alone"] else None
-        out["processes"] = [{"pid": p, "pss_kib": s, "private_kib": u, "command": c}
-                            for p, s, _, u, c in mem["parts"]]
+        out.update(memory_figures(prog.pid))
 
         deadline = time.monotonic() + 30
         ask_switch(x, prog, large, 2, deadline)
@@ -185,6 +178,20 @@ def run_ours(desk, site, binary, think, workdir, index):
     return out
 
 
+def memory_figures(pid):
+    """The memory of the process tree in MiB: its Pss, and for reading the Pss the tree's
+    own pages, all it maps (shared counted whole) and each page counted once."""
+    mem = procs.tree_memory(pid)
+    return {
+        "memory_mib": mem["pss"] / 1024,
+        "private_mib": mem["private"] / 1024,
+        "rss_mib": mem["rss"] / 1024,
+        "alone_mib": mem["alone"] / 1024 if mem["alone"] else None,
+        "processes": [{"pid": p, "pss_kib": s, "private_kib": u, "command": c}
+                      for p, s, _, u, c in mem["parts"]],
+    }
+
+
 def run_peer(desk, site, url, workdir, index):
     x = desk.x
     out = {}
@@ -202,14 +209,7 @@ def run_peer(desk, site, url, workdir, index):
         t_map, _ = window_of(x, peer.pid, "Solvane网络电视 large", deadline)
         out["window_ms"] = (t_map - peer.t0) * 1000
         time.sleep(max(0.0, t_load + AUDIO_SECONDS - time.monotonic()))
-        mem = procs.tree_memory(peer.pid)
-        out["memory_mib"] = mem["pss"] / 1024
-        # For reading the Pss: the tree's own pages, and all it maps (shared counted whole).
-        out["private_mib"] = mem["private"] / 1024
-        out["rss_mib"] = mem["rss"] / 1024
-        out["alone_mib"] = mem["alone"] / 1024 if mem["alone"] else None
-        out["processes"] = [{"pid": p, "pss_kib": s, "private_kib": u, "command": c}
-                            for p, s, _, u, c in mem["parts"]]
+        out.update(memory_figures(peer.pid))
     finally:
         peer.end()
         shutil.rmtree(profile, ignore_errors=True)

@@ -1538,6 +1538,19 @@ def wait_tv_window(pid, timeout=60):
     return TvWindow(wait_window(pid, TV_TITLE, timeout=timeout))
 
 
+# Which stand-in channel page each TV window loads, and a point of the client area inside
+# the channel page, off its link.
+PAGE_NAME = {True: "large", False: "small"}
+PAGE_POINT = (400, 300)
+
+
+def wait_page_shown(window, page, timeout=30):
+    """Waits until the TV window's channel browser shows the stand-in page `page`."""
+    wait_until(
+        lambda: colour_close(window.client_pixel(*PAGE_POINT), PAGE_COLOURS[page]),
+        timeout, lambda: f"the {page} page in {window}: {window.client_pixel(*PAGE_POINT)}")
+
+
 def open_tv_window(program, large=True, timeout=60):
     """From the start-up window ("大屏幕" has the focus): Return opens the large TV window,
     Tab and Return the small one. Returns the TvWindow."""

@@ -9,10 +9,8 @@ import solvane_e2e as e2e
 QUESTION_TITLE = "切换提示"
 SWITCH_ENTRY = {True: "切换600*400模式", False: "切换800*600模式"}  # by TvWindow.large
 CHANNEL_PAGE = {True: "/tv/index.htm", False: "/tv/zu364/index.htm"}
-PAGE_NAME = {True: "large", False: "small"}
 CLIENT_ORIGIN = {True: e2e.LARGE_CLIENT_ORIGIN, False: e2e.SMALL_CLIENT_ORIGIN}
 # A point of the client area inside the channel page and away from its link.
-PAGE_POINT = (400, 300)
 # How long nothing may happen after an answer that changes nothing.
 QUIET_PERIOD = 1.5
 
@@ -52,15 +50,10 @@ class LayoutSwitchTest(e2e.E2ETestCase):
 
     def open_first(self, large):
         window = e2e.open_tv_window(self.program, large)
-        self.web_host.wait_for_path(f"/loaded?page={PAGE_NAME[large]}")
-        self.wait_shows(window, PAGE_NAME[large])
+        self.web_host.wait_for_path(f"/loaded?page={e2e.PAGE_NAME[large]}")
+        e2e.wait_page_shown(window, e2e.PAGE_NAME[large])
         return window
 
-    def wait_shows(self, window, page):
-        """Waits until the window's channel browser shows the stand-in page `page`."""
-        e2e.wait_until(
-            lambda: e2e.colour_close(window.client_pixel(*PAGE_POINT), e2e.PAGE_COLOURS[page]),
-            30, lambda: f"the {page} page in {window}: {window.client_pixel(*PAGE_POINT)}")
 
     def follow_link(self, window):
         """Clicks the channel page's link once it is drawn; the window then shows
@@ -71,7 +64,7 @@ class LayoutSwitchTest(e2e.E2ETestCase):
         left, top = window.client_origin
         e2e.click(left + point[0], top + point[1])
         self.web_host.wait_for_path("/loaded?page=other")
-        self.wait_shows(window, "other")
+        e2e.wait_page_shown(window, "other")
 
     def wait_quiet(self, period=0.5):
         """Waits until the host has had no request for `period` seconds (a page asks for
@@ -95,22 +88,22 @@ class LayoutSwitchTest(e2e.E2ETestCase):
         channel page has loaded."""
         self.web_host.clear()
         box = self.ask(window)
-        self.screenshot(f"question-in-{PAGE_NAME[window.large]}")
+        self.screenshot(f"question-in-{e2e.PAGE_NAME[window.large]}")
         answer_yes(box)
         e2e.wait_until(lambda: e2e.window_info(window.id) is None, 15,
-                       lambda: f"the {PAGE_NAME[window.large]} window gone; "
+                       lambda: f"the {e2e.PAGE_NAME[window.large]} window gone; "
                                f"{e2e.describe_windows(self.program.pid)}")
         new = e2e.wait_tv_window(self.program.pid)
         self.assertEqual(new.large, not window.large)
         self.assertEqual(new.client_origin, CLIENT_ORIGIN[new.large])
         self.web_host.wait_for_path(CHANNEL_PAGE[new.large])
-        self.web_host.wait_for_path(f"/loaded?page={PAGE_NAME[new.large]}")
-        self.wait_shows(new, PAGE_NAME[new.large])
+        self.web_host.wait_for_path(f"/loaded?page={e2e.PAGE_NAME[new.large]}")
+        e2e.wait_page_shown(new, e2e.PAGE_NAME[new.large])
         self.assertTrue(self.program.running())
         self.assertEqual(e2e.windows_of(self.program.pid, QUESTION_TITLE), [])
         paths = self.web_host.paths()
         for stale in (CHANNEL_PAGE[window.large], "/tv/other.htm", "/loaded?page=other",
-                      f"/loaded?page={PAGE_NAME[window.large]}"):
+                      f"/loaded?page={e2e.PAGE_NAME[window.large]}"):
             self.assertNotIn(stale, paths)
         return new
 
@@ -158,7 +151,7 @@ class LayoutSwitchTest(e2e.E2ETestCase):
                     self.assertTrue(e2e.holds_throughout(unchanged, QUIET_PERIOD),
                                     f"after {name}: {e2e.describe_windows(self.program.pid)}; "
                                     f"requests {self.web_host.paths()}")
-                    self.wait_shows(window, "other")
+                    e2e.wait_page_shown(window, "other")
             if layout == "large":
                 window = self.switch(window, keys("y"))
 

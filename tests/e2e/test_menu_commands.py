@@ -11,8 +11,6 @@ import unittest
 import solvane_e2e as e2e
 
 SWITCH_ENTRY = {True: "切换600*400模式", False: "切换800*600模式"}  # by TvWindow.large
-PAGE_NAME = {True: "large", False: "small"}
-PAGE_POINT = (400, 300)  # a point of the client area inside the channel page, off its link
 QUIET_PERIOD = 1.0  # how long nothing more may happen after a command has had its effect
 ABOVE = "_NET_WM_STATE_ABOVE"
 
@@ -27,14 +25,10 @@ class TvTestCase(e2e.E2ETestCase):
     def open(self, large, **kwargs):
         self.program = self.start_program(**kwargs)
         window = e2e.open_tv_window(self.program, large)
-        self.web_host.wait_for_path(f"/loaded?page={PAGE_NAME[large]}")
-        self.wait_shows(window, PAGE_NAME[large])
+        self.web_host.wait_for_path(f"/loaded?page={e2e.PAGE_NAME[large]}")
+        e2e.wait_page_shown(window, e2e.PAGE_NAME[large])
         return window
 
-    def wait_shows(self, window, page):
-        e2e.wait_until(
-            lambda: e2e.colour_close(window.client_pixel(*PAGE_POINT), e2e.PAGE_COLOURS[page]),
-            30, lambda: f"the {page} page in {window}: {window.client_pixel(*PAGE_POINT)}")
 
     def switch(self, window):
         """Switches to the other layout with Yes; returns the new window."""
@@ -44,7 +38,7 @@ class TvTestCase(e2e.E2ETestCase):
         e2e.key("y")
         e2e.wait_until(lambda: e2e.window_info(window.id) is None, 15, "the old window gone")
         new = e2e.wait_tv_window(self.program.pid)
-        self.wait_shows(new, PAGE_NAME[new.large])
+        e2e.wait_page_shown(new, e2e.PAGE_NAME[new.large])
         return new
 
     def message_boxes(self):
@@ -63,7 +57,7 @@ class TvTestCase(e2e.E2ETestCase):
                     and not self.message_boxes() and also())
         self.assertTrue(e2e.holds_throughout(unchanged, QUIET_PERIOD),
                         f"after {what}: {e2e.describe_windows(self.program.pid)}")
-        self.wait_shows(window, PAGE_NAME[window.large])
+        e2e.wait_page_shown(window, e2e.PAGE_NAME[window.large])
 
 
 class WebPageCommandsTest(TvTestCase):
@@ -80,7 +74,7 @@ class WebPageCommandsTest(TvTestCase):
             page_loads = self.web_host.count("/loaded")
             menu_bar = window.menu_bar().data
             for entry, address in self.cases()[large]:
-                with self.subTest(layout=PAGE_NAME[large], entry=entry):
+                with self.subTest(layout=e2e.PAGE_NAME[large], entry=entry):
                     before = len(self.program.xdg_open.calls())
                     picks = (window.pick, window.pick, window.pick_by_keys)
                     for count, pick in enumerate(picks, 1):  # every pick starts one more
@@ -102,7 +96,7 @@ class WebPageCommandsTest(TvTestCase):
             if window.large != large:
                 window = self.switch(window)
             for entry, _ in self.cases()[large]:
-                with self.subTest(layout=PAGE_NAME[large], entry=entry):
+                with self.subTest(layout=e2e.PAGE_NAME[large], entry=entry):
                     window.pick(entry)
                     box = e2e.wait_window(self.program.pid, e2e.APP_TITLE)
                     self.assertEqual(e2e.message_box_icon(box), "critical")
@@ -116,7 +110,7 @@ class WebPageCommandsTest(TvTestCase):
 
 
 class KeepOnTopTest(TvTestCase):
-    # Over both TV windows' channel pages, off PAGE_POINT.
+    # Over both TV windows' channel pages, off e2e.PAGE_POINT.
     OTHER_GEOMETRY = (500, 440, 200, 100)
     OTHER_COLOUR = (0xFF, 0x00, 0x00)
 
@@ -151,7 +145,7 @@ class KeepOnTopTest(TvTestCase):
         else:
             e2e.wait_until(lambda: not tv_in_front(), 10,
                            lambda: f"the other window over the TV window: {e2e.stacking_order()}")
-        seen = e2e.PAGE_COLOURS[PAGE_NAME[window.large]] if on_top else self.OTHER_COLOUR
+        seen = e2e.PAGE_COLOURS[e2e.PAGE_NAME[window.large]] if on_top else self.OTHER_COLOUR
         e2e.wait_until(lambda: e2e.colour_close(e2e.grab(*self.other_point(), 1, 1).pixel(0, 0),
                                                 seen), 10, f"{seen} seen in front")
 

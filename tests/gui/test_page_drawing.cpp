@@ -46,4 +46,4 @@ private slots:
 };
 
 SOLVANE_GUI_TEST_MAIN(PageDrawingTest)
-#include "PageDrawingTest.moc"
+#include "test_page_drawing.moc"

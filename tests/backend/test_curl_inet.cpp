@@ -17,7 +17,7 @@
 #include "platform/InetState.h"
 #include "platform/qt/ComponentFactory.h"
 #include "platform/qt/CurlInet.h"
-#include "stand_in_host.h"
+#include "StandInHost.h"
 #include "startup/VersionCheck.h"
 
 namespace {

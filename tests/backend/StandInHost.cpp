@@ -1,4 +1,4 @@
-#include "stand_in_host.h"
+#include "StandInHost.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -81,4 +81,4 @@ private:
 };
 
 SOLVANE_GUI_TEST_MAIN(WarmUpTest)
-#include "WarmUpTest.moc"
+#include "test_warm_up.moc"

@@ -1,5 +1,5 @@
-// The notification area on a real display. With no system tray on the display at first,
-// the test checks the refusal, then starts a tray of its own (trayer) for the rest.
+// The notification area on a real display with a system tray (one of the test's own,
+// trayer, when the display has none). test_notify_area_without_tray has the refusal.
 
 #include <QApplication>
 #include <QPixmap>
@@ -13,50 +13,18 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-#include "platform/Module1.h"
-#include "platform/Text.h"
-#include "platform/WinConst.h"
+#include "NotifyRecords.h"
 #include "platform/qt/HandleTable.h"
-#include "platform/qt/NotifyArea.h"
 
 using platform::NOTIFYICONDATA;
 using platform::qt::NotifyArea;
-
-namespace {
-
-const std::u16string kTip = u"zu364-Solvane高清直播TV (版本 8.8.47)";
-
-// The record as the large window's icon step fills it.
-NOTIFYICONDATA record(std::int32_t hWnd, std::int32_t icon, const std::u16string& tip = kTip + u'\0') {
-    NOTIFYICONDATA nid;
-    nid.hWnd = hWnd;
-    nid.uID = icon;
-    nid.uFlags = win::NIF_MESSAGE | win::NIF_ICON | win::NIF_TIP;
-    nid.uCallbackMessage = win::WM_MOUSEMOVE;
-    nid.hIcon = icon;
-    nid.szTip = platform::fixedLength(tip, 64);
-    nid.cbSize = 88;
-    return nid;
-}
-
-std::int32_t send(NotifyArea& area, std::int32_t message, const NOTIFYICONDATA& nid) {
-    return area.shellNotifyIcon(message, platform::toAnsiForm(nid));
-}
-
-QIcon colourIcon(Qt::GlobalColor colour) {
-    QPixmap pm(64, 58);
-    pm.fill(colour);
-    return QIcon(pm);
-}
-
-}  // namespace
+using namespace notifyrecords;
 
 class NotifyAreaTest : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void refusedWithoutATray();
     void startTray();
     void refusesAnotherRecordSize_data();
     void refusesAnotherRecordSize();
@@ -78,15 +46,6 @@ private:
 void NotifyAreaTest::initTestCase() {
     window_.setAttribute(Qt::WA_NativeWindow);
     window_.winId();
-}
-
-void NotifyAreaTest::refusedWithoutATray() {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) QSKIP("the display has a system tray");
-    NotifyArea area(handles_);
-    const auto nid = record(static_cast<std::int32_t>(window_.winId()), handles_.iconHandle(icon_));
-    QCOMPARE(send(area, win::NIM_ADD, nid), 0);
-    QVERIFY(area.icons().empty());
-    QCOMPARE(send(area, win::NIM_DELETE, nid), 0);
 }
 
 void NotifyAreaTest::startTray() {
@@ -250,4 +209,4 @@ void NotifyAreaTest::cleanupTestCase() {
 }
 
 QTEST_MAIN(NotifyAreaTest)
-#include "NotifyAreaTest.moc"
+#include "test_notify_area.moc"

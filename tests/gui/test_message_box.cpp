@@ -78,4 +78,4 @@ private slots:
 };
 
 SOLVANE_GUI_TEST_MAIN(MessageBoxTest)
-#include "MessageBoxTest.moc"
+#include "test_message_box.moc"

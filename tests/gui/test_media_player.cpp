@@ -305,4 +305,4 @@ void MediaPlayerTest::aBrokenBlockMakesNoPlayer() {
 }
 
 QTEST_MAIN(MediaPlayerTest)
-#include "MediaPlayerTest.moc"
+#include "test_media_player.moc"

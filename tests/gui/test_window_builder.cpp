@@ -14,6 +14,7 @@
 #include <QWebEngineView>
 
 #include "GuiTestMain.h"
+#include "fakes/RecordingEvents.h"
 #include "platform/qt/HandleTable.h"
 #include "platform/qt/Icons.h"
 #include "platform/qt/Look.h"
@@ -26,19 +27,11 @@ using platform::qt::QtWindow;
 
 namespace {
 
-class Recorder final : public platform::WindowEvents {
-public:
-    void onClick(const std::string& name) override { clicks.push_back(name); }
-    void onCloseRequested() override { ++closes; }
-    std::vector<std::string> clicks;
-    int closes = 0;
-};
-
 // A window built from a definition, with a recorder for its events.
 struct Built {
     explicit Built(const platform::FormDefinition& def) : w(def, events, handles) {}
     platform::qt::HandleTable handles;
-    Recorder events;
+    fakes::RecordingEvents events;
     QtWindow w;
 };
 
@@ -98,7 +91,7 @@ private slots:
     void onlyTheButtonsTakeFocusAndEnterOrSpacePressesTheFocusedOne() {
         Built built(Form3::stored());
         QtWindow& w = built.w;
-        Recorder& events = built.events;
+        fakes::RecordingEvents& events = built.events;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(w.widget()));
         auto* big = child<QPushButton>(w, "Command1");
@@ -141,7 +134,7 @@ private slots:
     void aClickIsOneEventAndADoubleClickToo() {
         Built built(Form3::stored());
         QtWindow& w = built.w;
-        Recorder& events = built.events;
+        fakes::RecordingEvents& events = built.events;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
         auto* forum = child<QLabel>(w, "Label8");
@@ -163,7 +156,7 @@ private slots:
     void closeBoxIsReportedNotActedOn() {
         Built built(Form3::stored());
         QtWindow& w = built.w;
-        Recorder& events = built.events;
+        fakes::RecordingEvents& events = built.events;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
         w.widget()->close();
@@ -239,7 +232,7 @@ private slots:
     void menuPicksAreReportedByName() {
         Built built(form1::stored());
         QtWindow& w = built.w;
-        Recorder& events = built.events;
+        fakes::RecordingEvents& events = built.events;
         for (QAction* a : w.widget()->findChildren<QAction*>()) {
             if (a->objectName() == QLatin1String("q2") || a->objectName() == QLatin1String("book")) a->trigger();
         }

@@ -4,18 +4,13 @@
 #include <QTest>
 
 #include "GuiTestMain.h"
+#include "fakes/RecordingEvents.h"
 #include "platform/WinConst.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtWindow.h"
 #include "tvwindow/Form2.h"
 
 namespace {
-
-class NoEvents final : public platform::WindowEvents {
-public:
-    void onClick(const std::string&) override {}
-    void onCloseRequested() override {}
-};
 
 QString netWmState(WId id) {
     QProcess xprop;
@@ -32,7 +27,7 @@ class WindowOrderTest : public QObject {
 private slots:
     void topmostAndBackWithoutMovingOrResizing() {
         platform::qt::QtPlatform platform;
-        NoEvents events;
+        fakes::RecordingEvents events;
         auto live = platform.createWindow(Form2::stored(), events);
         auto& w = static_cast<platform::qt::QtWindow&>(*live);
         w.show();

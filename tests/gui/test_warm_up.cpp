@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -24,20 +25,24 @@ private slots:
         QSignalSpy finished(&warmUp, &platform::qt::WarmUp::finished);
         warmUp.afterFirstWindow();
 
-        // A message box (as for a new version, before any window) starts nothing.
+        // A message box (as for a new version, before any window) starts nothing, for
+        // longer than the warm-up takes once a window of the program is up (below).
+        constexpr int kQuiet = 5000;
         QMessageBox box;
         box.setText(QStringLiteral("新版本"));
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-        QCOMPARE(finished.count(), 0);
+        QVERIFY2(!finished.wait(kQuiet), "the warm-up ran for a message box");
         box.hide();
 
         platform::qt::TopLevel window;
         window.resize(200, 100);
+        QElapsedTimer sinceShown;
+        sinceShown.start();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(finished.count() == 1 || finished.wait(30000));
+        QVERIFY2(sinceShown.elapsed() < kQuiet, "the quiet wait above was shorter than a warm-up");
         QTRY_VERIFY_WITH_TIMEOUT(!renderProcesses().isEmpty(), 30000);
     }
 

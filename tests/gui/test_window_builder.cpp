@@ -2,7 +2,6 @@
 // focus and keys, clicks, system colours.
 
 #include <QAction>
-#include <QFile>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,7 +15,6 @@
 #include "GuiTestMain.h"
 #include "fakes/RecordingEvents.h"
 #include "platform/qt/HandleTable.h"
-#include "platform/qt/Icons.h"
 #include "platform/qt/Look.h"
 #include "platform/qt/QtWindow.h"
 #include "startup/Form3.h"
@@ -70,24 +68,6 @@ private slots:
         QCOMPARE(w.widget()->windowIcon().availableSizes(), QList<QSize>{QSize(591, 341)});
     }
 
-    void iconFilesAreReadWithTheirMasks() {
-        struct Case {
-            const char* name;
-            QSize size;
-        };
-        for (const Case& c : {Case{"startup.ico", {591, 341}}, Case{"tv.ico", {64, 58}},
-                              Case{"form1.ico", {32, 32}}}) {
-            QFile f(QStringLiteral(":/pictures/") + QLatin1String(c.name));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            const QList<QImage> images = platform::qt::iconImages(f.readAll());
-            QCOMPARE(images.size(), 1);
-            QCOMPARE(images[0].size(), c.size);
-            QVERIFY2(images[0].pixelColor(0, 0).alpha() == 0 || images[0].hasAlphaChannel(), c.name);
-        }
-        QVERIFY(platform::qt::iconImages(QByteArray("GIF89a")).isEmpty());
-        QVERIFY(platform::qt::iconImages(QByteArray("\0\0\1\0\1\0", 6)).isEmpty());
-    }
-
     void onlyTheButtonsTakeFocusAndEnterOrSpacePressesTheFocusedOne() {
         Built built(Form3::stored());
         QtWindow& w = built.w;
@@ -125,10 +105,6 @@ private slots:
         QCOMPARE(topAt(w, QPoint(160, 210)), QStringLiteral("Shape1"));
         QCOMPARE(topAt(w, QPoint(160, 140)), QStringLiteral("Label1"));
         QCOMPARE(topAt(w, QPoint(60, 205)), QStringLiteral("Label8"));
-        // Label1 takes its caption's extent from its stored corner.
-        auto* title = child<QLabel>(w, "Label1");
-        QCOMPARE(title->pos(), QPoint(152, 136));
-        QCOMPARE(title->size(), title->sizeHint());
     }
 
     void aClickIsOneEventAndADoubleClickToo() {

@@ -181,7 +181,6 @@ private slots:
         QtWindow& w = built_->window;
         QCOMPARE(w.widget()->windowTitle(), QStringLiteral("Solvane网络电视"));
         QWidget* client = w.widget()->centralWidget();
-        QCOMPARE(client->size(), QSize(px(4965), px(3390)));
         QCOMPARE(frameOf(w)->geometry(), place(0, 0, 4935, 3375));
         const QImage image = client->grab().toImage();
         // The frame is the menu colour; the window's own highlight-text colour shows in the

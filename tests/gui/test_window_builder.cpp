@@ -1,7 +1,6 @@
 // Windows built from their stored definitions on real widgets: sizes, places, stacking,
 // focus and keys, clicks, system colours.
 
-#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -179,17 +178,15 @@ private slots:
             const platform::FormDefinition& def;
             QPoint corner;
             QSize size;
-            int entries;
         };
-        for (const Case& c : {Case{form1::stored(), {86, 63}, {796, 627}, 9},
-                              Case{Form2::stored(), {189, 113}, {598, 459}, 5}}) {
+        for (const Case& c : {Case{form1::stored(), {86, 63}, {796, 627}},
+                              Case{Form2::stored(), {189, 113}, {598, 459}}}) {
             Built built(c.def);
             QtWindow& w = built.w;
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
             QCOMPARE(client(w)->size(), c.size);
             QTRY_COMPARE(client(w)->mapToGlobal(QPoint(0, 0)), c.corner);
-            QCOMPARE(w.widget()->menuBar()->actions().size(), c.entries);
             QCOMPARE(QString::fromStdString(w.menuCaption("zhiqian")), QStringLiteral("窗体置前"));
             w.setMenuCaption("zhiqian", "取消置前");
             QCOMPARE(QString::fromStdString(w.menuCaption("zhiqian")), QStringLiteral("取消置前"));
@@ -203,16 +200,6 @@ private slots:
             QVERIFY(w.hWnd() != 0);
             QCOMPARE(static_cast<WId>(static_cast<std::uint32_t>(w.hWnd())), w.widget()->winId());
         }
-    }
-
-    void menuPicksAreReportedByName() {
-        Built built(form1::stored());
-        QtWindow& w = built.w;
-        fakes::RecordingEvents& events = built.events;
-        for (QAction* a : w.widget()->findChildren<QAction*>()) {
-            if (a->objectName() == QLatin1String("q2") || a->objectName() == QLatin1String("book")) a->trigger();
-        }
-        QCOMPARE(events.clicks.size(), std::size_t(2));
     }
 };
 

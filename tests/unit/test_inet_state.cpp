@@ -7,24 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include "Bytes.h"
 #include "platform/Errors.h"
 #include "platform/InetState.h"
 #include "startup/VersionCheck.h"
 
 using platform::InetState;
-using Bytes = std::vector<std::uint8_t>;
+using bytes::Bytes;
 
 namespace {
 
-std::uint32_t le32(const Bytes& b, std::size_t at) {
-    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-           std::uint32_t(b[at + 3]) << 24;
-}
-std::uint32_t le16(const Bytes& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
-
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
-}
+using bytes::put32;
+using bytes::u16At;
+using bytes::u32At;
 
 TEST(Inet1StoredState, IsThe58BytesOfTheControlsDefaults) {
     const Bytes expected = {
@@ -48,18 +43,18 @@ TEST(Inet1StoredState, FieldByField) {
     const Bytes& b = startup::inet1StoredState();
     ASSERT_EQ(b.size(), 58u);
     EXPECT_EQ(Bytes(b.begin(), b.begin() + 4), (Bytes{0x21, 0x43, 0x34, 0x12}));
-    EXPECT_EQ(le32(b, 4), 8u);
-    EXPECT_EQ(le32(b, 8), 1005u);
-    EXPECT_EQ(le32(b, 12), 1005u);
+    EXPECT_EQ(u32At(b, 4), 8u);
+    EXPECT_EQ(u32At(b, 8), 1005u);
+    EXPECT_EQ(u32At(b, 12), 1005u);
     EXPECT_EQ(Bytes(b.begin() + 16, b.begin() + 20), (Bytes{0x91, 0x92, 0xE5, 0x48}));
-    EXPECT_EQ(le32(b, 20), 393216u);
-    EXPECT_EQ(le32(b, 20) >> 16, 6u);
-    EXPECT_EQ(le16(b, 24), 0u);
-    EXPECT_EQ(le16(b, 26), 1u);
-    EXPECT_EQ(le32(b, 28), 0u);
-    EXPECT_EQ(le16(b, 32), 80u);
-    for (std::size_t at = 34; at < 54; at += 4) EXPECT_EQ(le32(b, at), 0u) << "text at " << at;
-    EXPECT_EQ(le32(b, 54), 60u);
+    EXPECT_EQ(u32At(b, 20), 393216u);
+    EXPECT_EQ(u32At(b, 20) >> 16, 6u);
+    EXPECT_EQ(u16At(b, 24), 0u);
+    EXPECT_EQ(u16At(b, 26), 1u);
+    EXPECT_EQ(u32At(b, 28), 0u);
+    EXPECT_EQ(u16At(b, 32), 80u);
+    for (std::size_t at = 34; at < 54; at += 4) EXPECT_EQ(u32At(b, at), 0u) << "text at " << at;
+    EXPECT_EQ(u32At(b, 54), 60u);
 
     const InetState s = InetState::parse(b);
     EXPECT_EQ(s, InetState{});   // all the control's defaults

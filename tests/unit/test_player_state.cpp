@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "platform/Errors.h"
 #include "platform/Hosts.h"
 #include "platform/PlayerState.h"
@@ -14,22 +15,10 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using bytes::Bytes;
+using bytes::hex;
+using bytes::le32;
 using platform::PlayerState;
-
-Bytes hex(const std::string& text) {
-    Bytes out;
-    for (std::size_t i = 0; i + 1 < text.size();) {
-        if (text[i] == ' ') { ++i; continue; }
-        out.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
-    return out;
-}
-
-Bytes le32(std::uint32_t v) {
-    return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-}
 
 // VT_BSTR of an ASCII text: type code, byte count with the NUL, UTF-16LE, NUL.
 Bytes bstr(const std::string& ascii) {

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the large TV window's picture
         IcoCase{"form1.ico", 32, 32, 8, 256, 2238},
         // the start-up window's icon: rows of 591 * 3 bytes padded to 1776, mask rows of 76
-        IcoCase{"startup.ico", 591, 341, 24, 0, 22 + 40 + 1776 * 341 + 76 * 341}),
+        IcoCase{"startup.ico", 591, 341, 24, 0, 631594}),
     [](const ::testing::TestParamInfo<IcoCase>& info) {
         std::string n = info.param.file;
         return n.substr(0, n.find('.'));

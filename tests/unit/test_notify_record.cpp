@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -27,6 +28,15 @@ using platform::NOTIFYICONDATA;
 using platform::NotifyIconDataA;
 
 Bytes tipField(const NotifyIconDataA& b) { return slice(b, 24, 64); }
+
+// The six numbers of the ANSI form, from offset 0: cbSize, hWnd, uID, uFlags,
+// uCallbackMessage, hIcon.
+using Numbers = std::array<std::int32_t, 6>;
+Numbers numbersOf(const NotifyIconDataA& b) {
+    Numbers n{};
+    for (std::size_t i = 0; i < n.size(); ++i) n[i] = s32At(b, 4 * i);
+    return n;
+}
 
 Bytes times(std::size_t n, const Bytes& piece) {
     Bytes out;
@@ -189,12 +199,7 @@ TEST(NotifyIconStep, FillsTheRecordInOrderAndAddsTheIcon) {
     ASSERT_EQ(1u, p.platform.notifyCalls.size());
     EXPECT_EQ(0, p.platform.notifyCalls[0].first) << "NIM_ADD";
     const NotifyIconDataA& b = p.platform.notifyCalls[0].second;
-    EXPECT_EQ(88, s32At(b, 0));
-    EXPECT_EQ(w->hWnd, s32At(b, 4));
-    EXPECT_EQ(w->iconHandle, s32At(b, 8));
-    EXPECT_EQ(7, s32At(b, 12));
-    EXPECT_EQ(512, s32At(b, 16));
-    EXPECT_EQ(w->iconHandle, s32At(b, 20));
+    EXPECT_EQ((Numbers{88, w->hWnd, w->iconHandle, 7, 512, w->iconHandle}), numbersOf(b));
     EXPECT_EQ(kTipBytes936, tipField(b));
 
     // The record keeps the values of this load.
@@ -255,10 +260,9 @@ TEST(NotifyIconRemoval, DeletesTheIconOfTheSameWindowAndId) {
         }
         ASSERT_EQ(2u, p.platform.notifyCalls.size());
         EXPECT_EQ(2, p.platform.notifyCalls[1].first) << "NIM_DELETE";
+        // A record of its own: the size, the window and the icon id, nothing else.
         const NotifyIconDataA& del = p.platform.notifyCalls[1].second;
-        EXPECT_EQ(88, s32At(del, 0));
-        EXPECT_EQ(w->hWnd, s32At(del, 4));
-        EXPECT_EQ(w->iconHandle, s32At(del, 8));
+        EXPECT_EQ((Numbers{88, w->hWnd, w->iconHandle, 0, 0, 0}), numbersOf(del));
         // While the window still exists.
         const auto gone = std::find(p.platform.order.begin(), p.platform.order.end(), "destroy form1");
         EXPECT_LT(std::find(p.platform.order.begin(), p.platform.order.end(), "notify 2"), gone);

@@ -148,7 +148,7 @@ std::unique_ptr<platform::LiveWindow> FakePlatform::createWindow(const platform:
     record->iconHandle = kIconHandle;
     record->sink = &events;
     nextHandle_ += 0x10;
-    windows.push_back(record);
+    windows_.push_back(record);
     return std::make_unique<FakeWindow>(def, record, *this);
 }
 
@@ -173,20 +173,19 @@ void FakePlatform::quit() {
 }
 
 void FakePlatform::End() {
-    ended = true;
     order.push_back("end");
     throw platform::ProcessEnded{};
 }
 
 std::vector<std::shared_ptr<WindowRecord>> FakePlatform::windowsOf(const std::string& className) const {
     std::vector<std::shared_ptr<WindowRecord>> out;
-    for (const auto& w : windows)
+    for (const auto& w : windows_)
         if (w->className == className) out.push_back(w);
     return out;
 }
 
 std::shared_ptr<WindowRecord> FakePlatform::live(const std::string& className) const {
-    for (const auto& w : windows)
+    for (const auto& w : windows_)
         if (w->className == className && !w->destroyed) return w;
     return nullptr;
 }

@@ -112,9 +112,7 @@ public:
     std::vector<std::pair<std::string, int>> fileTests;
     std::vector<std::pair<std::int32_t, std::array<std::uint8_t, 88>>> notifyCalls;   // as handed
     std::vector<std::array<std::int32_t, 7>> windowPosCalls;
-    std::vector<std::shared_ptr<WindowRecord>> windows;
     int quits = 0;
-    bool ended = false;
 
     // The windows of a class, oldest first; the live one, if any.
     std::vector<std::shared_ptr<WindowRecord>> windowsOf(const std::string& className) const;
@@ -125,6 +123,7 @@ public:
     void closeBox(const std::string& className);
 
 private:
+    std::vector<std::shared_ptr<WindowRecord>> windows_;   // every window made, oldest first
     std::int32_t nextHandle_ = 0x400001;
 };
 

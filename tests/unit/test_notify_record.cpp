@@ -177,7 +177,7 @@ TEST(NotifyIconStep, FillsTheRecordInOrderAndAddsTheIcon) {
     const auto w = p.platform.live("form1");
     ASSERT_TRUE(w);
 
-    // Steps 1, 2 and 5 read the handles: the window's first, then the icon's twice.
+    // Three handle reads: the window's for hWnd, then the icon's for uID and for hIcon.
     ASSERT_EQ(3u, reads.size());
     EXPECT_EQ("hWnd", reads[0].which);
     EXPECT_EQ("iconHandle", reads[1].which);

@@ -1,5 +1,5 @@
 // The Internet transfer control on libcurl against a scripted stand-in host on loopback,
-// and the version check's decision on what it reads.
+// and the version check on it.
 
 #include <sys/resource.h>
 
@@ -37,34 +37,6 @@ constexpr double kTimerSlack = 0.02;
 std::string refusedAddress() {
     return "http://127.0.0.1:" + std::to_string(standin::closedPort()) + "/updata/ver.asp";
 }
-
-// Passes every call on and notes what came back.
-class Probe final : public platform::Inet {
-public:
-    explicit Probe(platform::Inet& real) : real_(real) {}
-
-    bool answered = false;
-    std::string error;
-    std::vector<std::string> values;
-
-    std::string OpenURL(const std::string& url) override {
-        try {
-            std::string body = real_.OpenURL(url);
-            answered = true;
-            return body;
-        } catch (const platform::RuntimeError& e) {
-            error = e.what();
-            throw;
-        }
-    }
-    std::string GetHeader(const std::string& name) override {
-        values.push_back(real_.GetHeader(name));
-        return values.back();
-    }
-
-private:
-    platform::Inet& real_;
-};
 
 long maxRssKiB() {
     rusage u{};
@@ -104,17 +76,15 @@ private:
     std::map<std::string, std::string> saved_;
 };
 
-enum class Outcome { NoNewVersion, HandOff };
 enum class Target { StandIn, RefusedPort, UnresolvableName };
 
 struct HostCase {
     std::string what;
     Script script;
-    Outcome outcome;
     std::optional<std::string> header;   // what GetHeader("version") gives; none: the request fails
     Target target = Target::StandIn;
     int timeout = 10;                     // the stored state's request time-out, seconds
-    double atLeast = 0, below = 5;        // seconds the check takes
+    double atLeast = 0, below = 5;        // seconds the request takes
 };
 
 Script answer(const std::string& statusLine, const std::vector<std::string>& headers) {
@@ -122,15 +92,12 @@ Script answer(const std::string& statusLine, const std::vector<std::string>& hea
 }
 Script raw(const std::string& bytes) { return Script{bytes, "", 0, false, false}; }
 
-HostCase reads(std::string what, Script script, std::string header, Outcome outcome) {
-    return HostCase{std::move(what), std::move(script), outcome, std::move(header)};
+HostCase reads(std::string what, Script script, std::string header) {
+    return HostCase{std::move(what), std::move(script), std::move(header)};
 }
 HostCase fails(std::string what, Script script) {
-    return HostCase{std::move(what), std::move(script), Outcome::NoNewVersion, std::nullopt};
+    return HostCase{std::move(what), std::move(script), std::nullopt};
 }
-
-constexpr Outcome kNone = Outcome::NoNewVersion;
-constexpr Outcome kNew = Outcome::HandOff;
 
 Script ok(const std::vector<std::string>& headers) { return answer("HTTP/1.1 200 OK", headers); }
 
@@ -151,43 +118,40 @@ std::vector<HostCase> hostCases() {
     const std::string hugeHead = "HTTP/1.1 200 OK\r\nversion: 3.5\r\nContent-Length: " +
                                  std::to_string(huge) + "\r\n\r\n";
     return {
-        reads("the built-in version", ok({"version: 3.4"}), "3.4", kNone),
-        reads("white space around it", ok({"version:  \t 3.4 \t "}), "3.4", kNone),
-        reads("no blank after the colon", ok({"version:3.4"}), "3.4", kNone),
-        reads("no header", ok({"Server: stand-in"}), "", kNone),
-        reads("empty value", ok({"version:"}), "", kNone),
-        reads("blank value", ok({"version:   \t"}), "", kNone),
-        reads("3.5", ok({"version: 3.5"}), "3.5", kNew),
-        reads("3.3", ok({"version: 3.3"}), "3.3", kNew),
-        reads("3.40", ok({"version: 3.40"}), "3.40", kNew),
-        reads("3.4.0", ok({"version: 3.4.0"}), "3.4.0", kNew),
-        reads("V3.4", ok({"version: V3.4"}), "V3.4", kNew),
-        reads("name as VERSION", ok({"VERSION: 3.4"}), "3.4", kNone),
-        reads("name as VeRsIoN, new", ok({"VeRsIoN: 3.5"}), "3.5", kNew),
-        reads("longer names do not count", ok({"version-x: 3.5", "x-version: 3.5"}), "", kNone),
-        reads("status 404", answer("HTTP/1.1 404 Not Found", {"version: 3.5"}), "3.5", kNew),
-        reads("status 500", answer("HTTP/1.1 500 Internal Server Error", {"version: 3.5"}), "3.5",
-              kNew),
+        reads("the built-in version", ok({"version: 3.4"}), "3.4"),
+        reads("white space around it", ok({"version:  \t 3.4 \t "}), "3.4"),
+        reads("no blank after the colon", ok({"version:3.4"}), "3.4"),
+        reads("no header", ok({"Server: stand-in"}), ""),
+        reads("empty value", ok({"version:"}), ""),
+        reads("blank value", ok({"version:   \t"}), ""),
+        reads("3.5", ok({"version: 3.5"}), "3.5"),
+        reads("3.3", ok({"version: 3.3"}), "3.3"),
+        reads("3.40", ok({"version: 3.40"}), "3.40"),
+        reads("3.4.0", ok({"version: 3.4.0"}), "3.4.0"),
+        reads("V3.4", ok({"version: V3.4"}), "V3.4"),
+        reads("name as VERSION", ok({"VERSION: 3.4"}), "3.4"),
+        reads("name as VeRsIoN", ok({"VeRsIoN: 3.5"}), "3.5"),
+        reads("longer names do not count", ok({"version-x: 3.5", "x-version: 3.5"}), ""),
+        reads("status 404", answer("HTTP/1.1 404 Not Found", {"version: 3.5"}), "3.5"),
+        reads("status 500", answer("HTTP/1.1 500 Internal Server Error", {"version: 3.5"}), "3.5"),
         reads("HTTP/1.0, body to the close", raw("HTTP/1.0 200 OK\r\nversion: 3.5\r\n\r\nbody"),
-              "3.5", kNew),
-        reads("two lines: the first counts", ok({"version: 3.4", "version: 3.5"}), "3.4", kNone),
-        reads("two lines: the first counts, new", ok({"Version: 3.5", "version: 3.4"}), "3.5",
-              kNew),
+              "3.5"),
+        reads("two lines: the first counts", ok({"version: 3.4", "version: 3.5"}), "3.4"),
+        reads("two lines the other way round", ok({"Version: 3.5", "version: 3.4"}), "3.5"),
         reads("redirect not followed",
               answer("HTTP/1.1 302 Found", {"Location: /updata/elsewhere.asp", "version: 3.4"}),
-              "3.4", kNone),
+              "3.4"),
         reads("a 1xx answer's headers do not count",
               raw("HTTP/1.1 100 Continue\r\nversion: 3.5\r\n\r\n" +
                   response("HTTP/1.1 200 OK", {"version: 3.4"})),
-              "3.4", kNone),
+              "3.4"),
         reads("trailers do not count",
               raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: version\r\n\r\n"
                   "2\r\nok\r\n0\r\nversion: 3.5\r\n\r\n"),
-              "", kNone),
+              ""),
         reads("bytes outside ASCII kept, not trimmed", ok({"version: 3.4\xE3\x80\x80"}),
-              "3.4\xE3\x80\x80", kNew),
-        reads("bytes outside ASCII only", ok({"version: \xB0\xE6\xB1\xBE"}), "\xB0\xE6\xB1\xBE",
-              kNew),
+              "3.4\xE3\x80\x80"),
+        reads("bytes outside ASCII only", ok({"version: \xB0\xE6\xB1\xBE"}), "\xB0\xE6\xB1\xBE"),
         fails("malformed status line", raw("VERSION 3.5\r\nversion: 3.5\r\n\r\n")),
         fails("status line without a code", raw("HTTP/1.1 OK\r\nversion: 3.5\r\n\r\n")),
         fails("an answer without a head (HTTP/0.9)", raw("3.5")),
@@ -209,46 +173,85 @@ std::vector<HostCase> hostCases() {
                            "X-Filler: 0123456789abcdef\r\n", 0, true, false}),
               30, 0, 5),
         timed(reads("a body of 300 MiB", Script{hugeHead, "0123456789abcdef", huge, false, false},
-                    "3.5", kNew),
+                    "3.5"),
               60, 0, 30),
     };
 }
 
-TEST_F(CurlInetTest, VersionCheckAgainstTheHost) {
+// Where a case's request goes: a stand-in host of its own (kept while the case runs), a
+// port nothing listens on, or a name that cannot be resolved.
+struct Served {
+    std::unique_ptr<Host> host;
+    std::string address;
+};
+Served serve(const Script& script, Target target) {
+    switch (target) {
+    case Target::RefusedPort: return {nullptr, refusedAddress()};
+    case Target::UnresolvableName: return {nullptr, kUnresolvableAddress};
+    case Target::StandIn: break;
+    }
+    auto host = std::make_unique<Host>(script);
+    std::string address = host->address();
+    return {std::move(host), std::move(address)};
+}
+
+// The request and the version check's two reads, as the check makes them, on the control
+// itself: whether the request completes, what each read gives, how long the request takes
+// and what memory it costs.
+TEST_F(CurlInetTest, RequestAndHeaderReadsAgainstTheHost) {
     for (const HostCase& c : hostCases()) {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<Host> host;
-        std::string address;
-        switch (c.target) {
-        case Target::StandIn:
-            host = std::make_unique<Host>(c.script);
-            address = host->address();
-            break;
-        case Target::RefusedPort:
-            address = refusedAddress();
-            break;
-        case Target::UnresolvableName:
-            address = kUnresolvableAddress;
-            break;
-        }
+        const Served served = serve(c.script, c.target);
         const long rssBefore = maxRssKiB();
         CurlInet curl(withTimeout(c.timeout));
-        Probe probe(curl);
 
         const auto t0 = std::chrono::steady_clock::now();
-        const bool handOff = startup::newVersionNamed(probe, address);
+        std::optional<std::string> error;
+        try {
+            EXPECT_EQ(curl.OpenURL(served.address), "") << "the body is dropped";
+        } catch (const platform::RuntimeError& e) {
+            error = e.what();
+        }
         const double took = secondsSince(t0);
 
-        EXPECT_EQ(handOff, c.outcome == Outcome::HandOff);
-        EXPECT_EQ(probe.answered, c.header.has_value()) << probe.error;
-        if (c.header) {
-            EXPECT_EQ(probe.values, std::vector<std::string>(2, *c.header));
-        }
+        EXPECT_EQ(!error, c.header.has_value()) << error.value_or("answered");
+        // A failed request leaves no response, so no header.
+        EXPECT_EQ(curl.GetHeader("version"), c.header.value_or(""));
+        EXPECT_EQ(curl.GetHeader("version"), c.header.value_or("")) << "the second read";
         EXPECT_GE(took, c.atLeast - kTimerSlack);
         EXPECT_LT(took, c.below);
         EXPECT_LT(maxRssKiB() - rssBefore, 64 * 1024) << "KiB more at the peak";
-        if (host) {
-            EXPECT_EQ(host->requests().size(), 1u) << "one request, no retry, no redirect";
+        if (served.host) {
+            EXPECT_EQ(served.host->requests().size(), 1u) << "one request, no retry, no redirect";
+        }
+    }
+}
+
+// The version check on the control: what a header's value decides is the unit tests'
+// business; here, that the check asks the control and decides on what it answers.
+TEST_F(CurlInetTest, VersionCheckOnTheControl) {
+    const struct {
+        const char* what;
+        Script script;
+        Target target;
+        bool handOff;
+    } cases[] = {
+        {"the built-in version", ok({"version: 3.4"}), Target::StandIn, false},
+        {"no header", ok({"Server: stand-in"}), Target::StandIn, false},
+        {"a new version", ok({"version: 3.5"}), Target::StandIn, true},
+        {"a new version under an error status", answer("HTTP/1.1 404 Not Found", {"version: 3.5"}),
+         Target::StandIn, true},
+        {"the name in capitals", ok({"VERSION: 3.5"}), Target::StandIn, true},
+        {"a request that fails", raw("VERSION 3.5\r\nversion: 3.5\r\n\r\n"), Target::StandIn, false},
+        {"connection refused", Script{}, Target::RefusedPort, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Served served = serve(c.script, c.target);
+        CurlInet curl(withTimeout(10));
+        EXPECT_EQ(startup::newVersionNamed(curl, served.address), c.handOff);
+        if (served.host) {
+            EXPECT_EQ(served.host->requests().size(), 1u);
         }
     }
 }
@@ -292,19 +295,25 @@ TEST_F(CurlInetTest, HeadersAreThoseOfTheLastResponseOnly) {
 }
 
 TEST_F(CurlInetTest, TimeOutIsAnErrorOfItsOwn) {
-    Host silent(Script{"", "", 0, false, true});
-    CurlInet inet(withTimeout(1));
-    try {
-        inet.OpenURL(silent.address());
-        FAIL() << "answered";
-    } catch (const platform::RuntimeError& e) {
-        EXPECT_EQ(e.number(), 35761);
-    }
-    try {
-        inet.OpenURL(refusedAddress());
-        FAIL() << "answered";
-    } catch (const platform::RuntimeError& e) {
-        EXPECT_EQ(e.number(), 35750);
+    const struct {
+        const char* what;
+        Script script;
+        Target target;
+        int number;
+    } cases[] = {
+        {"no answer within the time-out", Script{"", "", 0, false, true}, Target::StandIn, 35761},
+        {"any other failure", Script{}, Target::RefusedPort, 35750},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Served served = serve(c.script, c.target);
+        CurlInet inet(withTimeout(1));
+        try {
+            inet.OpenURL(served.address);
+            ADD_FAILURE() << "answered";
+        } catch (const platform::RuntimeError& e) {
+            EXPECT_EQ(e.number(), c.number);
+        }
     }
 }
 

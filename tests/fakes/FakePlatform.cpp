@@ -1,22 +1,24 @@
 #include "fakes/FakePlatform.h"
 
+#include <new>
+#include <set>
+#include <stdexcept>
+
 #include "platform/WinConst.h"
 
 namespace fakes {
 
 namespace {
 
+constexpr std::int32_t kIconHandle = 0x1a0001;
+
 class FakeBrowser final : public platform::WebBrowser {
 public:
-    FakeBrowser(std::shared_ptr<WindowRecord> record, std::string name)
-        : record_(std::move(record)), name_(std::move(name)) {}
-    void Navigate(const std::string& address) override {
-        record_->navigations[name_].push_back(address);
-        record_->events.push_back("navigate " + name_ + " " + address);
-    }
+    FakeBrowser(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    void Navigate(const std::string& address) override { log_.push_back("navigate " + name_ + " " + address); }
 
 private:
-    std::shared_ptr<WindowRecord> record_;
+    std::vector<std::string>& log_;
     std::string name_;
 };
 
@@ -27,26 +29,29 @@ public:
         : record_(std::move(record)), owner_(owner) {
         for (const auto& c : def.controls)
             if (c.kind == platform::ControlKind::WebBrowser)
-                browsers_.emplace(c.name, std::make_unique<FakeBrowser>(record_, c.name));
+                browsers_.emplace(c.name, std::make_unique<FakeBrowser>(owner_.order, c.name));
             else if (c.kind == platform::ControlKind::Inet)
                 inets_.insert(c.name);
         collect(def.menu);
-        record_->events.push_back("created");
     }
     ~FakeWindow() override {
         record_->destroyed = true;
         record_->sink = nullptr;
-        record_->events.push_back("destroyed");
         owner_.order.push_back("destroy " + record_->className);
     }
     void show() override {
         record_->shown = true;
-        record_->events.push_back("show");
         owner_.order.push_back("show " + record_->className);
     }
     bool isVisible() const override { return record_->shown && !record_->destroyed; }
-    std::int32_t hWnd() override { return record_->hWnd; }
-    std::int32_t iconHandle() override { return 0x1a0001; }
+    std::int32_t hWnd() override {
+        if (owner_.onHandleRead) owner_.onHandleRead("hWnd");
+        return record_->hWnd;
+    }
+    std::int32_t iconHandle() override {
+        if (owner_.onHandleRead) owner_.onHandleRead("iconHandle");
+        return record_->iconHandle;
+    }
     std::string menuCaption(const std::string& entry) const override {
         auto it = record_->captions.find(entry);
         if (it == record_->captions.end())
@@ -85,11 +90,33 @@ private:
 
 }  // namespace
 
+std::string FakeInet::OpenURL(const std::string& url) {
+    log_.push_back("openurl " + url);
+    reads_ = 0;
+    switch (failRequest) {
+    case Failure::None: return {};
+    case Failure::RuntimeError: throw platform::RuntimeError(35761, "请求超时");
+    case Failure::BadAlloc: throw std::bad_alloc();
+    case Failure::NotAnException: throw 7;
+    }
+    return {};
+}
+
+std::string FakeInet::GetHeader(const std::string& name) {
+    log_.push_back("getheader " + name);
+    if (++reads_ == failRead) throw platform::RuntimeError(35750, "无法读取响应头");
+    if (headers.empty()) return {};
+    std::string value = headers.front();
+    headers.pop_front();
+    return value;
+}
+
 FakePlatform::FakePlatform() : app(platform::builtInAppInfo()) { app.path = "/opt/solvane tv"; }
 
 int FakePlatform::MsgBox(const std::string& text, int flags, const std::optional<std::string>& title) {
     messages.push_back({text, flags, title});
     order.push_back("msgbox " + text);
+    if (failMessageBox) throw platform::RuntimeError(platform::kErrInvalidProcedureCall, "无法显示消息框");
     if (answers.empty()) return win::IDOK;
     const int answer = answers.front();
     answers.pop_front();
@@ -106,7 +133,6 @@ long FakePlatform::Shell(const platform::Command& command, int windowStyle) {
 std::string FakePlatform::Dir(const std::string& path, int attributes) {
     fileTests.emplace_back(path, attributes);
     order.push_back("dir " + path);
-    if (fileTest) return fileTest(path, attributes);
     auto it = files.find(path);
     return it == files.end() ? std::string() : it->second;
 }
@@ -119,16 +145,18 @@ std::unique_ptr<platform::LiveWindow> FakePlatform::createWindow(const platform:
     auto record = std::make_shared<WindowRecord>();
     record->className = def.className;
     record->hWnd = nextHandle_;
+    record->iconHandle = kIconHandle;
     record->sink = &events;
     nextHandle_ += 0x10;
-    windows.push_back(record);
+    windows_.push_back(record);
     return std::make_unique<FakeWindow>(def, record, *this);
 }
 
 std::int32_t FakePlatform::Shell_NotifyIconA(std::int32_t message, std::array<std::uint8_t, 88>& data) {
     notifyCalls.emplace_back(message, data);
     order.push_back("notify " + std::to_string(message));
-    return 1;
+    if (onNotify) onNotify(data);
+    return notifyResult;
 }
 
 std::int32_t FakePlatform::SetWindowPos(std::int32_t hWnd, std::int32_t after, std::int32_t x,
@@ -139,22 +167,28 @@ std::int32_t FakePlatform::SetWindowPos(std::int32_t hWnd, std::int32_t after, s
     return 1;
 }
 
+void FakePlatform::quit() {
+    ++quits;
+    order.push_back("quit");
+}
+
+void FakePlatform::End() {
+    order.push_back("end");
+    throw platform::ProcessEnded{};
+}
+
 std::vector<std::shared_ptr<WindowRecord>> FakePlatform::windowsOf(const std::string& className) const {
     std::vector<std::shared_ptr<WindowRecord>> out;
-    for (const auto& w : windows)
+    for (const auto& w : windows_)
         if (w->className == className) out.push_back(w);
     return out;
 }
 
 std::shared_ptr<WindowRecord> FakePlatform::live(const std::string& className) const {
-    for (const auto& w : windows)
+    for (const auto& w : windows_)
         if (w->className == className && !w->destroyed) return w;
     return nullptr;
 }
-
-}  // namespace fakes
-
-namespace fakes {
 
 void FakePlatform::click(const std::string& className, const std::string& control) {
     auto w = live(className);

@@ -1,13 +1,16 @@
 #pragma once
-// A recording platform: answers message boxes from a script and records everything the
-// windows ask of it, so a test can check exactly what a handler did.
+// A recording platform: answers message boxes and the Internet transfer control from a
+// script, fails on request, and writes every call the windows make of it, of every kind,
+// into one ordered log, so that a test can check exactly what a handler did and in which
+// order.
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -35,26 +38,32 @@ struct WindowRecord {
     bool shown = false;
     bool destroyed = false;
     std::int32_t hWnd = 0;
-    std::map<std::string, std::vector<std::string>> navigations;   // by browser
-    std::map<std::string, std::string> captions;                   // menu entries
-    std::vector<std::string> events;   // "created", "navigate WebBrowser1 ...", "show", "destroyed"
-    platform::WindowEvents* sink = nullptr;   // while the window exists
+    std::int32_t iconHandle = 0;
+    std::map<std::string, std::string> captions;   // menu entries
+    platform::WindowEvents* sink = nullptr;        // while the window exists
 };
 
+// The Internet transfer control of every window: answers the header reads in turn from a
+// script and fails on request. Its calls go into the platform's ordered log.
 class FakeInet final : public platform::Inet {
 public:
-    std::string OpenURL(const std::string& url) override {
-        requests.push_back(url);
-        if (failRequest) throw platform::RuntimeError(35761, "请求超时");
-        return {};
-    }
-    std::string GetHeader(const std::string& name) override {
-        headerReads.push_back(name);
-        return header;
-    }
-    std::vector<std::string> requests, headerReads;
-    bool failRequest = false;
-    std::string header;
+    // What OpenURL raises: the platform's error, the standard library's, or something that
+    // is no std::exception at all.
+    enum class Failure { None, RuntimeError, BadAlloc, NotAnException };
+
+    explicit FakeInet(std::vector<std::string>& log) : log_(log) {}
+
+    std::string OpenURL(const std::string& url) override;
+    std::string GetHeader(const std::string& name) override;
+
+    // Script.
+    std::deque<std::string> headers;      // answers to the header reads, in turn; "" once used up
+    Failure failRequest = Failure::None;
+    int failRead = 0;                     // the header read (1 the first, 2 the second) that raises
+
+private:
+    std::vector<std::string>& log_;
+    int reads_ = 0;
 };
 
 class FakePlatform final : public platform::Platform {
@@ -72,31 +81,38 @@ public:
     std::int32_t SetWindowPos(std::int32_t hWnd, std::int32_t hWndInsertAfter, std::int32_t x,
                               std::int32_t y, std::int32_t cx, std::int32_t cy,
                               std::int32_t flags) override;
-    void quit() override { ++quits; }
-    void End() override {
-        ended = true;
-        throw platform::ProcessEnded{};
-    }
+    void quit() override;
+    void End() override;   // throws platform::ProcessEnded, as a test platform's End() must
+
+    // The one ordered log: a line for each call, across all kinds:
+    //   "msgbox <text>", "shell <command line>", "dir <path>", "create <class>",
+    //   "navigate <browser> <address>", "openurl <address>", "getheader <name>",
+    //   "notify <message>", "setwindowpos <insert-after>", "caption <entry> <caption>",
+    //   "show <class>", "destroy <class>", "quit", "end".
+    std::vector<std::string> order;
 
     // Script.
-    std::deque<int> answers;              // message box answers, in turn; IDOK when empty
-    std::map<std::string, std::string> files;   // Dir results by path
-    std::function<std::string(const std::string&, int)> fileTest;   // else a real one
-    bool failStart = false;               // Shell raises "file not found"
-    std::string failCreate;               // class whose window cannot be created
+    std::deque<int> answers;                    // message box answers, in turn; IDOK when empty
+    bool failMessageBox = false;                // MsgBox raises once it is logged
+    std::map<std::string, std::string> files;   // Dir results by path; "" for any other
+    bool failStart = false;                     // Shell raises "file not found"
+    std::string failCreate;                     // class whose window cannot be created
+    std::int32_t notifyResult = 1;              // Shell_NotifyIconA's answer
+    // Runs inside Shell_NotifyIconA on the 88-byte buffer the shell is handed, as the shell
+    // would write into it.
+    std::function<void(std::array<std::uint8_t, 88>&)> onNotify;
+    // Runs as a window's handle ("hWnd") or its icon's handle ("iconHandle") is read.
+    std::function<void(const std::string& which)> onHandleRead;
     platform::AppInfo app;
-    FakeInet inet;
+    FakeInet inet{order};
 
     // Records.
     std::vector<MessageRecord> messages;
     std::vector<StartRecord> starts;
     std::vector<std::pair<std::string, int>> fileTests;
-    std::vector<std::pair<std::int32_t, std::array<std::uint8_t, 88>>> notifyCalls;
+    std::vector<std::pair<std::int32_t, std::array<std::uint8_t, 88>>> notifyCalls;   // as handed
     std::vector<std::array<std::int32_t, 7>> windowPosCalls;
-    std::vector<std::shared_ptr<WindowRecord>> windows;
-    std::vector<std::string> order;      // one line per call, in order, across all kinds
     int quits = 0;
-    bool ended = false;
 
     // The windows of a class, oldest first; the live one, if any.
     std::vector<std::shared_ptr<WindowRecord>> windowsOf(const std::string& className) const;
@@ -107,6 +123,7 @@ public:
     void closeBox(const std::string& className);
 
 private:
+    std::vector<std::shared_ptr<WindowRecord>> windows_;   // every window made, oldest first
     std::int32_t nextHandle_ = 0x400001;
 };
 

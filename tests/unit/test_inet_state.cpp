@@ -1,5 +1,5 @@
-// The Internet transfer control's stored state: the start-up window's 58 bytes, and the
-// errors for a broken block.
+// The Internet transfer control's stored state: its stream form both ways, the start-up
+// window's 58 bytes, and the errors for a broken block.
 
 #include <cstdint>
 #include <string>
@@ -7,71 +7,63 @@
 
 #include <gtest/gtest.h>
 
+#include "Bytes.h"
 #include "platform/Errors.h"
 #include "platform/InetState.h"
-#include "startup/VersionCheck.h"
-
-using platform::InetState;
-using Bytes = std::vector<std::uint8_t>;
+#include "startup/Form3.h"
 
 namespace {
 
-std::uint32_t le32(const Bytes& b, std::size_t at) {
-    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-           std::uint32_t(b[at + 3]) << 24;
-}
-std::uint32_t le16(const Bytes& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
+using bytes::Bytes;
+using bytes::hex;
+using bytes::join;
+using bytes::put32;
+using bytes::text;
+using platform::InetState;
 
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
-}
+// The start-up window's Inet1: the 58 bytes of the control's defaults.
+const Bytes kInet1Block = {
+    0x21, 0x43, 0x34, 0x12,   // tag
+    0x08, 0x00, 0x00, 0x00,   // extent's byte count
+    0xED, 0x03, 0x00, 0x00,   // width 1005
+    0xED, 0x03, 0x00, 0x00,   // height 1005
+    0x91, 0x92, 0xE5, 0x48,   // class tag
+    0x00, 0x00, 0x06, 0x00,   // settings version 6.0
+    0x00, 0x00,               // access type 0
+    0x01, 0x00,               // protocol 1
+    0x00, 0x00, 0x00, 0x00,   // remote host ""
+    0x50, 0x00,               // remote port 80
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // five empty texts
+    0x3C, 0x00, 0x00, 0x00,   // request time-out 60
+};
 
-TEST(Inet1StoredState, IsThe58BytesOfTheControlsDefaults) {
-    const Bytes expected = {
-        0x21, 0x43, 0x34, 0x12,   // tag
-        0x08, 0x00, 0x00, 0x00,   // extent's byte count
-        0xED, 0x03, 0x00, 0x00,   // width 1005
-        0xED, 0x03, 0x00, 0x00,   // height 1005
-        0x91, 0x92, 0xE5, 0x48,   // class tag
-        0x00, 0x00, 0x06, 0x00,   // settings version 6.0
-        0x00, 0x00,               // access type 0
-        0x01, 0x00,               // protocol 1
-        0x00, 0x00, 0x00, 0x00,   // remote host ""
-        0x50, 0x00,               // remote port 80
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // five empty texts
-        0x3C, 0x00, 0x00, 0x00,   // request time-out 60
-    };
-    EXPECT_EQ(startup::inet1StoredState(), expected);
-}
-
-TEST(Inet1StoredState, FieldByField) {
-    const Bytes& b = startup::inet1StoredState();
-    ASSERT_EQ(b.size(), 58u);
-    EXPECT_EQ(Bytes(b.begin(), b.begin() + 4), (Bytes{0x21, 0x43, 0x34, 0x12}));
-    EXPECT_EQ(le32(b, 4), 8u);
-    EXPECT_EQ(le32(b, 8), 1005u);
-    EXPECT_EQ(le32(b, 12), 1005u);
-    EXPECT_EQ(Bytes(b.begin() + 16, b.begin() + 20), (Bytes{0x91, 0x92, 0xE5, 0x48}));
-    EXPECT_EQ(le32(b, 20), 393216u);
-    EXPECT_EQ(le32(b, 20) >> 16, 6u);
-    EXPECT_EQ(le16(b, 24), 0u);
-    EXPECT_EQ(le16(b, 26), 1u);
-    EXPECT_EQ(le32(b, 28), 0u);
-    EXPECT_EQ(le16(b, 32), 80u);
-    for (std::size_t at = 34; at < 54; at += 4) EXPECT_EQ(le32(b, at), 0u) << "text at " << at;
-    EXPECT_EQ(le32(b, 54), 60u);
-
-    const InetState s = InetState::parse(b);
-    EXPECT_EQ(s, InetState{});   // all the control's defaults
-    EXPECT_EQ(s.requestTimeout, 60);
-    EXPECT_EQ(s.accessType, InetState::kUseDefault);
+TEST(Inet1StoredState, TheStartupWindowsDefinitionHoldsTheControlsDefaults) {
+    const platform::ControlDef* inet1 = nullptr;
+    for (const auto& c : Form3::stored().controls)
+        if (c.name == "Inet1") inet1 = &c;
+    ASSERT_TRUE(inet1);
+    EXPECT_EQ(inet1->kind, platform::ControlKind::Inet);
+    EXPECT_EQ(inet1->state, kInet1Block);
 }
 
-TEST(InetState, RoundTripsEveryField) {
+InetState inet1Settings() {
+    InetState s;
+    s.extentWidth = 1005;
+    s.extentHeight = 1005;
+    s.settingsVersion = 0x60000;
+    s.accessType = 0;
+    s.protocol = 1;
+    s.remotePort = 80;
+    s.requestTimeout = 60;
+    return s;
+}
+
+InetState everyFieldSet() {
     InetState s;
     s.extentWidth = 2000;
     s.extentHeight = -7;
-    s.accessType = InetState::kNamedProxy;
+    s.settingsVersion = 0x60000;
+    s.accessType = 2;   // named proxy
     s.protocol = 4;
     s.remoteHost = "tv.example";
     s.remotePort = 8080;
@@ -81,9 +73,33 @@ TEST(InetState, RoundTripsEveryField) {
     s.userName = "u";
     s.password = "\xC3\xA9t\xE9";   // stored bytes, kept as they are
     s.requestTimeout = 2;
-    const Bytes block = s.serialise();
-    EXPECT_EQ(block.size(), 58u + 10 + 19 + 4 + 14 + 1 + 4);
-    EXPECT_EQ(InetState::parse(block), s);
+    return s;
+}
+
+// Each field at its offset, both ways.
+TEST(InetState, StreamFormBothWays) {
+    const struct {
+        const char* what;
+        InetState state;
+        Bytes block;
+    } cases[] = {
+        {"Inet1's settings", inet1Settings(), kInet1Block},
+        {"every field set", everyFieldSet(),
+         join({hex("21 43 34 12  08 00 00 00  D0 07 00 00  F9 FF FF FF  91 92 E5 48  00 00 06 00"),
+               hex("02 00  04 00"),
+               hex("0A 00 00 00"), text("tv.example"), hex("90 1F"),
+               hex("13 00 00 00"), text("http://tv.example/x"),
+               hex("04 00 00 00"), text("/doc"),
+               hex("0E 00 00 00"), text("127.0.0.1:3128"),
+               hex("01 00 00 00"), text("u"),
+               hex("04 00 00 00 C3 A9 74 E9"),
+               hex("02 00 00 00")})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.state.serialise(), c.block);
+        EXPECT_EQ(InetState::parse(c.block), c.state);
+    }
 }
 
 struct BrokenCase {
@@ -92,26 +108,20 @@ struct BrokenCase {
     const char* messagePart;
 };
 
-Bytes withTimeout(std::int32_t seconds) {
-    InetState s;
-    s.requestTimeout = seconds;
-    return s.serialise();
-}
-
 Bytes changed(std::size_t at, std::uint8_t value) {
-    Bytes b = startup::inet1StoredState();
+    Bytes b = kInet1Block;
     b[at] = value;
     return b;
 }
 
 Bytes changed32(std::size_t at, std::uint32_t value) {
-    Bytes b = startup::inet1StoredState();
+    Bytes b = kInet1Block;
     put32(b, at, value);
     return b;
 }
 
 Bytes resized(std::size_t size) {
-    Bytes b = startup::inet1StoredState();
+    Bytes b = kInet1Block;
     b.resize(size, 0);
     return b;
 }
@@ -131,8 +141,8 @@ TEST(InetState, RejectsABrokenBlockNamingTheFault) {
          "remote host's length at offset 28 is 1000"},
         {"host's length eats the rest", changed32(28, 26), "the block ends inside the remote port"},
         {"password's length", changed32(50, 5), "password's length at offset 50 is 5"},
-        {"time-out 0", withTimeout(0), "request time-out 0 s"},
-        {"negative time-out", withTimeout(-1), "request time-out -1 s"},
+        {"time-out 0", changed32(54, 0), "request time-out 0 s"},
+        {"negative time-out", changed32(54, 0xFFFFFFFF), "request time-out -1 s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -27,11 +27,10 @@ TEST(Layout, TwipsToPixelsAtTheScreensDpi) {
 }
 
 TEST(Layout, TwipsToHimetricRoundsToNearest) {
-    EXPECT_EQ(twipsToHimetric(735), 1296);
-    EXPECT_EQ(twipsToHimetric(375), 661);
-    EXPECT_EQ(twipsToHimetric(255), 450);
-    EXPECT_EQ(twipsToHimetric(30), 53);
-    EXPECT_EQ(twipsToHimetric(1440), 2540);
+    const struct {
+        int twips, himetric;
+    } cases[] = {{735, 1296}, {375, 661}, {255, 450}, {30, 53}, {1440, 2540}, {0, 0}, {1, 2}};
+    for (const auto& c : cases) EXPECT_EQ(twipsToHimetric(c.twips), c.himetric) << c.twips << " twips";
 }
 
 namespace {

@@ -2,52 +2,37 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "Bytes.h"
 #include "platform/Errors.h"
 #include "platform/Hosts.h"
 #include "platform/PlayerState.h"
 #include "platform/Text.h"
 #include "tvwindow/PlayerBlocks.h"
+#include "tvwindow/form1.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using bytes::Bytes;
+using bytes::hex;
+using bytes::join;
+using bytes::le32;
 using platform::PlayerState;
-
-Bytes hex(const std::string& text) {
-    Bytes out;
-    for (std::size_t i = 0; i + 1 < text.size();) {
-        if (text[i] == ' ') { ++i; continue; }
-        out.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
-    return out;
-}
-
-Bytes le32(std::uint32_t v) {
-    return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-}
 
 // VT_BSTR of an ASCII text: type code, byte count with the NUL, UTF-16LE, NUL.
 Bytes bstr(const std::string& ascii) {
-    Bytes out = hex("08 00");
-    const Bytes count = le32(static_cast<std::uint32_t>(ascii.size() * 2 + 2));
-    out.insert(out.end(), count.begin(), count.end());
-    for (char c : ascii) {
-        out.push_back(static_cast<std::uint8_t>(c));
-        out.push_back(0);
-    }
-    out.push_back(0);
-    out.push_back(0);
-    return out;
+    Bytes out = join({hex("08 00"), le32(static_cast<std::uint32_t>(ascii.size() * 2 + 2))});
+    for (char c : ascii) out.insert(out.end(), {static_cast<std::uint8_t>(c), 0});
+    return join({out, hex("00 00")});
 }
 
 // The stored block written out by hand, row by row.
 Bytes expectedBlock(const std::string& url, std::uint32_t cx, std::uint32_t cy) {
-    const std::vector<Bytes> rows = {
+    return join({
         hex("00 03 00 00"),                     // version 0x300
         bstr(url),                              // 1 URL
         hex("05 00 00 00 00 00 00 00 F0 3F"),   // 2 rate 1.0
@@ -73,52 +58,62 @@ Bytes expectedBlock(const std::string& url, std::uint32_t cx, std::uint32_t cy) 
         hex("08 00 02 00 00 00 00 00"),         // 22 captioningID ""
         hex("0B 00 00 00"),                     // 23 enableErrorDialogs false
         le32(cx), le32(cy),                     // extent, HIMETRIC
-    };
-    Bytes out;
-    for (const Bytes& r : rows) out.insert(out.end(), r.begin(), r.end());
-    return out;
+    });
 }
 
 // A host name as long as the service's own (13 characters) gives the blocks their
 // stored lengths.
 const std::string kHost13 = "tv.solvane.cn";
 
-TEST(PlayerBlocks, Player1ByteForByte) {
-    ASSERT_EQ(13u, kHost13.size());
-    const Bytes block = tvwindow::player1State(kHost13).serialise();
-    EXPECT_EQ(226u, block.size());
-    EXPECT_EQ(expectedBlock("http://" + kHost13 + "/tv/mp3.mp3", 1296, 661), block);
-    // The URL's byte count: 31 characters and the NUL.
-    EXPECT_EQ(hex("08 00 40 00 00 00"), Bytes(block.begin() + 4, block.begin() + 10));
-    EXPECT_EQ(hex("10 05 00 00 95 02 00 00"), Bytes(block.end() - 8, block.end()));
+const platform::ControlDef* largeWindowControl(const std::string& name) {
+    for (const auto& c : form1::stored().controls)
+        if (c.name == name) return &c;
+    return nullptr;
 }
 
-TEST(PlayerBlocks, Player2ByteForByte) {
-    const Bytes block = tvwindow::player2State(kHost13).serialise();
-    EXPECT_EQ(212u, block.size());
-    EXPECT_EQ(expectedBlock(kHost13 + "/tv/mp3.mp3", 450, 53), block);
-    EXPECT_EQ(hex("08 00 32 00 00 00"), Bytes(block.begin() + 4, block.begin() + 10));
-    EXPECT_EQ(hex("C2 01 00 00 35 00 00 00"), Bytes(block.end() - 8, block.end()));
+// Player 1 names the audio file with "http://", player 2 without a scheme; the extent is
+// the control's size in HIMETRIC.
+const struct PlayerCase {
+    const char* control;
+    platform::PlayerState (*state)(const std::string& webHost);
+    const char* scheme;
+    platform::Rect rect;          // twips
+    std::uint32_t cx, cy;         // HIMETRIC
+    std::size_t size;             // with the 13-character host
+    const char* urlCount;         // the URL's type code and byte count with that host
+    const char* extent;           // the last 8 bytes
+} kPlayers[] = {
+    {"WindowsMediaPlayer1", tvwindow::player1State, "http://", {1560, 1320, 735, 375}, 1296, 661, 226,
+     "08 00 40 00 00 00", "10 05 00 00 95 02 00 00"},   // 31 characters and the NUL
+    {"WindowsMediaPlayer2", tvwindow::player2State, "", {2400, 9480, 255, 30}, 450, 53, 212,
+     "08 00 32 00 00 00", "C2 01 00 00 35 00 00 00"},   // 24 characters and the NUL
+};
+
+TEST(PlayerBlocks, ByteForByte) {
+    for (const auto& c : kPlayers) {
+        SCOPED_TRACE(c.control);
+        const PlayerState state = c.state(kHost13);
+        const Bytes block = state.serialise();
+        EXPECT_EQ(c.size, block.size());
+        EXPECT_EQ(expectedBlock(c.scheme + kHost13 + "/tv/mp3.mp3", c.cx, c.cy), block);
+        EXPECT_EQ(hex(c.urlCount), bytes::slice(block, 4, 6));
+        EXPECT_EQ(hex(c.extent), bytes::slice(block, block.size() - 8, 8));
+        EXPECT_EQ(c.cx, state.extentWidth);
+        EXPECT_EQ(c.cy, state.extentHeight);
+    }
 }
 
-TEST(PlayerBlocks, TheBuiltInHostsBlocksInTheDefinition) {
+TEST(PlayerBlocks, TheLargeWindowsDefinitionHoldsThemForTheBuiltInHost) {
     const std::string host = hosts::kWebHost;
-    EXPECT_EQ(expectedBlock("http://" + host + "/tv/mp3.mp3", 1296, 661), tvwindow::player1StoredState());
-    EXPECT_EQ(expectedBlock(host + "/tv/mp3.mp3", 450, 53), tvwindow::player2StoredState());
-    // They differ only in the URL's seven characters "http://" (14 bytes) and the extent.
-    EXPECT_EQ(tvwindow::player1StoredState().size(), tvwindow::player2StoredState().size() + 14);
-}
-
-TEST(PlayerBlocks, ExtentIsTheControlsSizeInHimetric) {
-    EXPECT_EQ(735, tvwindow::kPlayer1Rect.width);
-    EXPECT_EQ(375, tvwindow::kPlayer1Rect.height);
-    EXPECT_EQ(255, tvwindow::kPlayer2Rect.width);
-    EXPECT_EQ(30, tvwindow::kPlayer2Rect.height);
-    const PlayerState p1 = tvwindow::player1State(kHost13), p2 = tvwindow::player2State(kHost13);
-    EXPECT_EQ(1296u, p1.extentWidth);
-    EXPECT_EQ(661u, p1.extentHeight);
-    EXPECT_EQ(450u, p2.extentWidth);
-    EXPECT_EQ(53u, p2.extentHeight);
+    for (const auto& c : kPlayers) {
+        SCOPED_TRACE(c.control);
+        const platform::ControlDef* player = largeWindowControl(c.control);
+        ASSERT_TRUE(player);
+        EXPECT_EQ(player->kind, platform::ControlKind::MediaPlayer);
+        EXPECT_EQ(std::make_tuple(player->rect.left, player->rect.top, player->rect.width, player->rect.height),
+                  std::make_tuple(c.rect.left, c.rect.top, c.rect.width, c.rect.height));
+        EXPECT_EQ(expectedBlock(c.scheme + host + "/tv/mp3.mp3", c.cx, c.cy), player->state);
+    }
 }
 
 PlayerState unusual() {
@@ -151,16 +146,25 @@ PlayerState unusual() {
     return s;
 }
 
-class RoundTrip : public testing::TestWithParam<PlayerState> {};
+struct RoundTripCase {
+    const char* name;
+    PlayerState state;
+};
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
+class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(RoundTrip, ParseOfSerialiseIsTheSameState) {
-    const PlayerState& s = GetParam();
+    const PlayerState& s = GetParam().state;
     EXPECT_TRUE(PlayerState::parse(s.serialise()) == s);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, RoundTrip,
-                         testing::Values(PlayerState{}, tvwindow::player1State(kHost13),
-                                         tvwindow::player2State("127.0.0.1:18364"), unusual()));
+                         testing::Values(RoundTripCase{"Defaults", PlayerState{}},
+                                         RoundTripCase{"Player1", tvwindow::player1State(kHost13)},
+                                         RoundTripCase{"Player2", tvwindow::player2State("127.0.0.1:18364")},
+                                         RoundTripCase{"EveryFieldUnusual", unusual()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayerStateEquality, EveryFieldCounts) {
     // Each change of one field makes a different state, so the round trip above looks at
@@ -187,6 +191,7 @@ struct BrokenCase {
     Bytes block;
     const char* message;   // a part of the error's text
 };
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 Bytes patched(Bytes b, std::size_t at, const Bytes& with) {
     std::copy(with.begin(), with.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
@@ -195,11 +200,6 @@ Bytes patched(Bytes b, std::size_t at, const Bytes& with) {
 
 Bytes cut(Bytes b, std::size_t n) {
     b.resize(n);
-    return b;
-}
-
-Bytes appended(Bytes b, const Bytes& more) {
-    b.insert(b.end(), more.begin(), more.end());
     return b;
 }
 
@@ -241,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"CutInText", cut(kBlock, 40), "第 1 项 URL 的文本应有 64 字节"},
         BrokenCase{"CutBeforeExtent", cut(kBlock, 218), "读第 24 项 extent 时还缺 4 字节"},
         BrokenCase{"CutInExtent", cut(kBlock, 225), "读第 24 项 extent 时还缺 1 字节"},
-        BrokenCase{"TrailingBytes", appended(kBlock, hex("00")), "控件尺寸之后还多出 1 字节"},
-        BrokenCase{"TwoBlocks", appended(kBlock, kBlock), "多出 226 字节"}),
+        BrokenCase{"TrailingBytes", join({kBlock, hex("00")}), "控件尺寸之后还多出 1 字节"},
+        BrokenCase{"TwoBlocks", join({kBlock, kBlock}), "多出 226 字节"}),
     [](const testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
 TEST(BrokenBlockRows, EveryShorterBlockIsRejected) {

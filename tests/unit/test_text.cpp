@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/CodePage.h"
@@ -9,10 +10,15 @@
 
 namespace {
 
+// A case's name in the test's name.
+const auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
+
 struct Utf8Case {
+    const char* name;
     std::string utf8;
     std::u16string utf16;
 };
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
 
 class Utf8 : public testing::TestWithParam<Utf8Case> {};
 
@@ -22,11 +28,12 @@ TEST_P(Utf8, BothWays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8,
-                         testing::Values(Utf8Case{"", u""}, Utf8Case{"http://h/tv", u"http://h/tv"},
-                                         Utf8Case{"高清直播", u"高清直播"},
-                                         Utf8Case{"é①", u"é①"},
-                                         Utf8Case{std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
-                                         Utf8Case{"\xF0\x9F\x93\xBA", u"\U0001F4FA"}));
+                         testing::Values(Utf8Case{"Empty", "", u""}, Utf8Case{"Ascii", "http://h/tv", u"http://h/tv"},
+                                         Utf8Case{"Chinese", "高清直播", u"高清直播"},
+                                         Utf8Case{"TwoAndThreeBytes", "é①", u"é①"},
+                                         Utf8Case{"Nul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+                                         Utf8Case{"SurrogatePair", "\xF0\x9F\x93\xBA", u"\U0001F4FA"}),
+                         kCaseName);
 
 TEST(Utf8, MalformedInputBecomesReplacementCharacters) {
     EXPECT_EQ(u"a\uFFFDb", platform::utf8ToUtf16("a\xFF" "b"));
@@ -36,10 +43,12 @@ TEST(Utf8, MalformedInputBecomesReplacementCharacters) {
 }
 
 struct FixedCase {
+    const char* name;
     std::u16string text;
     std::size_t length;
     std::u16string expected;
 };
+void PrintTo(const FixedCase& c, std::ostream* os) { *os << c.name; }
 
 class FixedLength : public testing::TestWithParam<FixedCase> {};
 
@@ -48,14 +57,19 @@ TEST_P(FixedLength, PadsWithBlanksOrCuts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FixedLength,
-                         testing::Values(FixedCase{u"", 3, u"   "}, FixedCase{u"ab", 4, u"ab  "},
-                                         FixedCase{u"abcd", 4, u"abcd"}, FixedCase{u"abcdef", 4, u"abcd"},
-                                         FixedCase{std::u16string(u"a\0", 2), 3, std::u16string(u"a\0 ", 3)}));
+                         testing::Values(FixedCase{"Empty", u"", 3, u"   "}, FixedCase{"Shorter", u"ab", 4, u"ab  "},
+                                         FixedCase{"Exact", u"abcd", 4, u"abcd"},
+                                         FixedCase{"Longer", u"abcdef", 4, u"abcd"},
+                                         FixedCase{"NulIsACharacter", std::u16string(u"a\0", 2), 3,
+                                                   std::u16string(u"a\0 ", 3)}),
+                         kCaseName);
 
 struct Cp936Case {
+    const char* name;
     std::u16string text;
     std::string bytes;
 };
+void PrintTo(const Cp936Case& c, std::ostream* os) { *os << c.name; }
 
 class CodePage936 : public testing::TestWithParam<Cp936Case> {};
 
@@ -66,10 +80,11 @@ TEST_P(CodePage936, BothWays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CodePage936,
-    testing::Values(Cp936Case{u"", ""}, Cp936Case{u"TV 8.8.47", "TV 8.8.47"},
-                    Cp936Case{u"高清直播", "\xB8\xDF\xC7\xE5\xD6\xB1\xB2\xA5"},
-                    Cp936Case{u"（满）：", "\xA3\xA8\xC2\xFA\xA3\xA9\xA3\xBA"},
-                    Cp936Case{std::u16string(u"版\0 ", 3), std::string("\xB0\xE6\0 ", 4)}));
+    testing::Values(Cp936Case{"Empty", u"", ""}, Cp936Case{"Ascii", u"TV 8.8.47", "TV 8.8.47"},
+                    Cp936Case{"Chinese", u"高清直播", "\xB8\xDF\xC7\xE5\xD6\xB1\xB2\xA5"},
+                    Cp936Case{"FullWidth", u"（满）：", "\xA3\xA8\xC2\xFA\xA3\xA9\xA3\xBA"},
+                    Cp936Case{"Nul", std::u16string(u"版\0 ", 3), std::string("\xB0\xE6\0 ", 4)}),
+    kCaseName);
 
 TEST(CodePage936, WhatTheCodePageLacksBecomesAQuestionMark) {
     EXPECT_EQ("a?b", platform::toCodePage936(u"a\u0E01b"));
@@ -83,11 +98,11 @@ TEST(CodePage936, BrokenBytesBecomeQuestionMarks) {
 }
 
 TEST(CodePage936, LeadBytes) {
-    EXPECT_FALSE(platform::isCodePage936LeadByte(0x7F));
-    EXPECT_FALSE(platform::isCodePage936LeadByte(0x80));
-    EXPECT_TRUE(platform::isCodePage936LeadByte(0x81));
-    EXPECT_TRUE(platform::isCodePage936LeadByte(0xFE));
-    EXPECT_FALSE(platform::isCodePage936LeadByte(0xFF));
+    const struct {
+        unsigned char byte;
+        bool lead;
+    } cases[] = {{0x00, false}, {0x7F, false}, {0x80, false}, {0x81, true}, {0xB8, true}, {0xFE, true}, {0xFF, false}};
+    for (const auto& c : cases) EXPECT_EQ(platform::isCodePage936LeadByte(c.byte), c.lead) << int(c.byte);
 }
 
 }  // namespace

@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/FakePlatform.h"
+#include "fakes/FakeProgram.h"
 #include "platform/Hosts.h"
-#include "platform/Module1.h"
 #include "platform/WinConst.h"
 #include "startup/Form3.h"
 #include "tvwindow/Form2.h"
@@ -15,11 +14,11 @@
 
 namespace {
 
-struct Program {
-    fakes::FakePlatform platform;
-    platform::Module1 module1{platform};
-    platform::Forms forms{platform, module1};
-    Program() { forms.start<Form3>(); }
+using Log = std::vector<std::string>;
+
+// The program with its start-up window shown.
+struct Program : fakes::FakeProgram {
+    Program() { start(); }
 };
 
 const std::string kHost = hosts::kWebHost;
@@ -33,88 +32,84 @@ std::vector<std::string> captionsOf(const std::vector<platform::MenuDef>& menu) 
 
 }  // namespace
 
-TEST(StartupWindow, IsCreatedAloneLoadedAndShown) {
-    Program p;
-    ASSERT_EQ(p.platform.windows.size(), 1u);
-    auto w = p.platform.live("Form3");
-    ASSERT_TRUE(w);
-    EXPECT_TRUE(w->shown);
-    EXPECT_EQ(p.platform.quits, 0);
-    EXPECT_TRUE(p.platform.messages.empty());
+TEST(StartupWindow, IsCreatedAloneAndShownOnceTheVersionCheckHasRun) {
+    fakes::FakeProgram p;
+    p.platform.inet.headers = {"3.4", "3.4"};
+    p.start();
+    EXPECT_EQ(p.platform.order,
+              (Log{"create Form3", "openurl http://" + kHost + "/updata/ver.asp", "getheader version",
+                   "getheader version", "show Form3"}));
+    ASSERT_TRUE(p.platform.live("Form3"));
+    EXPECT_TRUE(p.platform.live("Form3")->shown);
 }
 
-TEST(StartupWindow, ButtonsUnloadItFirstThenOpenTheChosenWindow) {
-    struct Case {
+// What the start-up window's buttons do, from the one ordered log: the start-up window is
+// gone before the TV window is created; the channel page is navigated without a scheme,
+// then the strip; the large window adds its icon; then the window is shown.
+TEST(TvWindows, LoadSequenceAfterTheStartupWindowsButton) {
+    const struct {
         const char* button;
-        const char* opened;
-        const char* browser;
-        std::string channel;
-        const char* strip;
-    };
-    const Case cases[] = {
-        {"Command1", "form1", "WebBrowser1", kHost + "/tv/index.htm", "WebBrowser2"},
-        {"Command2", "Form2", "WebBrowser1", kHost + "/tv/zu364/index.htm", "WebBrowser3"},
+        const char* window;
+        Log order;
+    } cases[] = {
+        {"Command1", "form1",
+         {"destroy Form3", "create form1", "navigate WebBrowser1 " + kHost + "/tv/index.htm",
+          "navigate WebBrowser2 about:blank", "notify 0", "show form1"}},
+        {"Command2", "Form2",
+         {"destroy Form3", "create Form2", "navigate WebBrowser1 " + kHost + "/tv/zu364/index.htm",
+          "navigate WebBrowser3 about:blank", "show Form2"}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
         Program p;
+        p.platform.order.clear();
         p.platform.click("Form3", c.button);
-        auto tv = p.platform.live(c.opened);
-        ASSERT_TRUE(tv) << c.button;
+        EXPECT_EQ(p.platform.order, c.order);
         EXPECT_FALSE(p.platform.live("Form3"));
-        EXPECT_EQ(p.platform.quits, 0) << "the process keeps running through the choice";
-        // The start-up window is gone before the TV window is created.
-        const auto& order = p.platform.order;
-        auto destroyed = std::find(order.begin(), order.end(), "destroy Form3");
-        auto created = std::find(order.begin(), order.end(), std::string("create ") + c.opened);
-        ASSERT_NE(destroyed, order.end());
-        EXPECT_LT(destroyed, created);
-        // Load sequence: channel page without a scheme, then the blank strip, then shown.
-        const std::vector<std::string> events = {
-            "created", std::string("navigate ") + c.browser + " " + c.channel,
-            std::string("navigate ") + c.strip + " about:blank", "show"};
-        EXPECT_EQ(tv->events, events);
-        if (std::string(c.opened) == "Form2") {
-            EXPECT_EQ(tv->navigations.count("WebBrowser2"), 0u) << "the covered browser stays empty";
-        }
+        ASSERT_TRUE(p.platform.live(c.window));
+        EXPECT_TRUE(p.platform.live(c.window)->shown);
     }
 }
 
 TEST(StartupWindow, ForumLabelsStartExplorerMinimizedAndTheWindowStays) {
-    Program p;
-    p.platform.click("Form3", "Label3");
-    p.platform.click("Form3", "Label8");
-    ASSERT_EQ(p.platform.starts.size(), 2u);
-    for (const auto& s : p.platform.starts) {
-        EXPECT_EQ(s.commandLine(), "explorer " + kForum);
-        EXPECT_EQ(s.command.program, "explorer");
-        EXPECT_EQ(s.command.args, std::vector<std::string>{kForum});
-        EXPECT_EQ(s.windowStyle, win::SW_SHOWMINIMIZED);
+    for (const char* label : {"Label3", "Label8"}) {
+        SCOPED_TRACE(label);
+        Program p;
+        p.platform.order.clear();
+        p.platform.click("Form3", label);
+        EXPECT_EQ(p.platform.order, Log{"shell explorer " + kForum});
+        ASSERT_EQ(p.platform.starts.size(), 1u);
+        EXPECT_EQ(p.platform.starts[0].command, (platform::Command{"explorer", {kForum}}));
+        EXPECT_EQ(p.platform.starts[0].windowStyle, 2) << "SW_SHOWMINIMIZED";
+        EXPECT_TRUE(p.platform.live("Form3"));
     }
-    EXPECT_TRUE(p.platform.live("Form3"));
 }
 
 TEST(StartupWindow, OtherControlsDoNothing) {
     Program p;
+    p.platform.order.clear();
     for (const char* name : {"Label1", "Label2", "Label4", "Label5", "Label6", "Image1", "Shape1", "Frame1"})
         p.platform.click("Form3", name);
-    EXPECT_TRUE(p.platform.starts.empty());
-    EXPECT_TRUE(p.platform.messages.empty());
-    EXPECT_EQ(p.platform.windows.size(), 1u);
+    EXPECT_EQ(p.platform.order, Log{});
 }
 
 TEST(Closing, TheLastWindowEndsTheProgram) {
-    {
+    const struct {
+        const char* button;   // nullptr: the start-up window is closed
+        const char* window;
+        Log order;
+    } cases[] = {
+        {nullptr, "Form3", {"destroy Form3", "quit"}},
+        {"Command1", "form1", {"notify 2", "destroy form1", "quit"}},
+        {"Command2", "Form2", {"destroy Form2", "quit"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
         Program p;
-        p.platform.closeBox("Form3");
-        EXPECT_EQ(p.platform.quits, 1);
-        EXPECT_EQ(p.platform.windows.size(), 1u) << "no TV window opens";
-    }
-    for (const char* button : {"Command1", "Command2"}) {
-        Program p;
-        p.platform.click("Form3", button);
-        EXPECT_EQ(p.platform.quits, 0);
-        p.platform.closeBox(std::string(button) == "Command1" ? "form1" : "Form2");
-        EXPECT_EQ(p.platform.quits, 1) << button;
+        if (c.button) p.platform.click("Form3", c.button);
+        p.platform.order.clear();
+        p.platform.closeBox(c.window);
+        EXPECT_EQ(p.platform.order, c.order) << "no other window opens";
         EXPECT_FALSE(p.forms.anyLeft());
     }
 }
@@ -122,25 +117,23 @@ TEST(Closing, TheLastWindowEndsTheProgram) {
 TEST(Dispatcher, AFailedCommandIsReportedAndTheWindowStays) {
     Program p;
     p.platform.failStart = true;
+    p.platform.order.clear();
     p.platform.click("Form3", "Label3");
+    EXPECT_EQ(p.platform.order, (Log{"shell explorer " + kForum, "msgbox 实时错误 '53':\n\n文件未找到"}));
     ASSERT_EQ(p.platform.messages.size(), 1u);
-    const auto& report = p.platform.messages[0];
-    EXPECT_NE(report.text.find("53"), std::string::npos) << report.text;
-    EXPECT_NE(report.text.find("文件未找到"), std::string::npos) << report.text;
-    EXPECT_EQ(report.flags, win::MB_OK | win::MB_ICONERROR);
-    EXPECT_FALSE(report.title) << "the report carries the application title";
+    EXPECT_EQ(p.platform.messages[0].flags, 0x10) << "MB_OK | MB_ICONERROR";
+    EXPECT_FALSE(p.platform.messages[0].title) << "the report carries the application title";
     EXPECT_TRUE(p.platform.live("Form3"));
-    EXPECT_EQ(p.platform.quits, 0);
 }
 
 TEST(Dispatcher, AWindowThatCannotBeCreatedLeavesNoWindowAndTheProgramEnds) {
     Program p;
     p.platform.failCreate = "form1";
+    p.platform.order.clear();
     p.platform.click("Form3", "Command1");
-    ASSERT_EQ(p.platform.messages.size(), 1u);
-    EXPECT_NE(p.platform.messages[0].text.find("429"), std::string::npos);
+    EXPECT_EQ(p.platform.order,
+              (Log{"destroy Form3", "create form1", "msgbox 实时错误 '429':\n\n部件无法创建", "quit"}));
     EXPECT_FALSE(p.forms.anyLeft());
-    EXPECT_EQ(p.platform.quits, 1);
 }
 
 TEST(Dispatcher, NestedHandlersJudgeOnlyWhenTheOutermostReturns) {
@@ -166,40 +159,68 @@ TEST(TvWindows, MenusHoldEveryEntryInOrder) {
                                         "qiehuan=切换800*600模式", "zhiqian=窗体置前"}));
     const auto& qq = form1::stored().menu[1].items;
     ASSERT_EQ(qq.size(), 4u);
-    const char* names[] = {"q3", "q4", "q2", "q1"};
-    const char* heads[] = {"QQ③群：", "QQ⑤群：", "QQ②群：", "QQ①群："};
-    const bool full[] = {false, false, true, true};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(qq[i].name, names[i]);
-        const std::string pattern = std::string("^") + heads[i] + "[0-9]{8}" + (full[i] ? "（满）$" : "$");
-        EXPECT_TRUE(std::regex_search(qq[i].caption, std::regex(pattern))) << qq[i].caption;
+    const struct {
+        const char* name;
+        const char* pattern;   // "QQ", a circled digit, "群", U+FF1A, eight digits, "（满）" for full ones
+    } groups[] = {
+        {"q3", "^QQ③群\uFF1A[0-9]{8}$"},
+        {"q4", "^QQ⑤群\uFF1A[0-9]{8}$"},
+        {"q2", "^QQ②群\uFF1A[0-9]{8}（满）$"},
+        {"q1", "^QQ①群\uFF1A[0-9]{8}（满）$"},
+    };
+    for (std::size_t i = 0; i < qq.size(); ++i) {
+        EXPECT_EQ(qq[i].name, groups[i].name);
+        EXPECT_TRUE(std::regex_search(qq[i].caption, std::regex(groups[i].pattern))) << qq[i].caption;
+        EXPECT_TRUE(qq[i].items.empty());
     }
 }
 
 TEST(TvWindows, EntriesWithoutActionsDoNothing) {
-    Program p;
-    p.platform.click("Form3", "Command1");
-    for (const char* name : {"qq", "q1", "q2", "q3", "q4", "b", "v", "n"}) p.platform.click("form1", name);
-    EXPECT_TRUE(p.platform.starts.empty());
-    EXPECT_TRUE(p.platform.messages.empty());
-    EXPECT_EQ(p.platform.live("form1")->events.back(), "show");
-    Program s;
-    s.platform.click("Form3", "Command2");
-    s.platform.click("Form2", "a");
-    EXPECT_TRUE(s.platform.starts.empty());
-    EXPECT_TRUE(s.platform.messages.empty());
+    const struct {
+        const char* button;
+        const char* window;
+        std::vector<const char*> entries;
+    } cases[] = {
+        {"Command1", "form1", {"qq", "q1", "q2", "q3", "q4", "b", "v", "n"}},
+        {"Command2", "Form2", {"a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        Program p;
+        p.platform.click("Form3", c.button);
+        p.platform.order.clear();
+        for (const char* entry : c.entries) p.platform.click(c.window, entry);
+        EXPECT_EQ(p.platform.order, Log{});
+    }
 }
 
-TEST(TvWindows, DefinitionsPlaceTheWindowsAndTheirCaptions) {
-    const auto& large = form1::stored();
-    const auto& small = Form2::stored();
-    EXPECT_EQ(large.caption, "Solvane网络电视   ( 版本号:V10.12 )");
-    EXPECT_EQ(small.caption, large.caption);
-    EXPECT_EQ(large.icon, small.icon);
-    EXPECT_EQ(std::make_pair(large.left, large.top), std::make_pair(1290, 945));
-    EXPECT_EQ(std::make_pair(small.left, small.top), std::make_pair(2835, 1695));
-    EXPECT_FALSE(large.maxButton);
-    EXPECT_FALSE(small.maxButton);
-    EXPECT_EQ(Form3::stored().placement, platform::Placement::CenterScreen);
-    EXPECT_EQ(Form3::stored().caption, "Solvane网络电视");
+TEST(Windows, DefinitionsPlaceTheWindowsAndTheirCaptions) {
+    const struct {
+        const platform::FormDefinition& def;
+        const char* className;
+        const char* caption;
+        platform::Placement placement;
+        int left, top;   // of the client area, twips; fixed placement only
+        const char* icon;
+    } cases[] = {
+        // Three ASCII blanks, "(", a blank, "版本号", an ASCII colon, "V10.12", a blank, ")".
+        {form1::stored(), "form1", "Solvane网络电视   ( 版本号:V10.12 )", platform::Placement::Fixed, 1290, 945,
+         "tv.ico"},
+        {Form2::stored(), "Form2", "Solvane网络电视   ( 版本号:V10.12 )", platform::Placement::Fixed, 2835, 1695,
+         "tv.ico"},
+        {Form3::stored(), "Form3", "Solvane网络电视", platform::Placement::CenterScreen, 0, 0, "startup.ico"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        EXPECT_EQ(c.def.className, c.className);
+        EXPECT_EQ(c.def.caption, c.caption);
+        EXPECT_EQ(c.def.placement, c.placement);
+        if (c.placement == platform::Placement::Fixed) {
+            EXPECT_EQ(c.def.left, c.left);
+            EXPECT_EQ(c.def.top, c.top);
+        }
+        EXPECT_EQ(c.def.icon, c.icon);
+        EXPECT_TRUE(c.def.minButton);
+        EXPECT_FALSE(c.def.maxButton);
+    }
 }

@@ -14,9 +14,8 @@
 #include <optional>
 
 #include "GuiTestMain.h"
-#include "fakes/FakePlatform.h"
+#include "fakes/FakeProgram.h"
 #include "fakes/RecordingEvents.h"
-#include "platform/Module1.h"
 #include "platform/qt/HandleTable.h"
 #include "platform/qt/Look.h"
 #include "platform/qt/QtWindow.h"
@@ -126,14 +125,12 @@ QString textOf(QWidget* c) {
 // What the program does on a click reported under `name`: the window it opens or the
 // program it starts, on the recording platform.
 QString consequence(const std::string& name) {
-    fakes::FakePlatform platform;
-    platform::Module1 module1(platform);
-    platform::Forms forms(platform, module1);
-    forms.start<Form3>();
-    platform.click("Form3", name);
-    if (platform.live("form1")) return QStringLiteral("form1");
-    if (platform.live("Form2")) return QStringLiteral("Form2");
-    for (const std::string& line : platform.order)
+    fakes::FakeProgram program;
+    program.start();
+    program.platform.click("Form3", name);
+    if (program.platform.live("form1")) return QStringLiteral("form1");
+    if (program.platform.live("Form2")) return QStringLiteral("Form2");
+    for (const std::string& line : program.platform.order)
         if (line == "shell explorer http://" + kForum.toStdString()) return QStringLiteral("forum");
     return {};
 }

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "GuiTestMain.h"
 #include "platform/Errors.h"
 #include "platform/PlayerState.h"
 #include "platform/Text.h"
@@ -304,5 +305,5 @@ void MediaPlayerTest::aBrokenBlockMakesNoPlayer() {
     QVERIFY(window_->findChildren<QMediaPlayer*>().isEmpty());
 }
 
-QTEST_MAIN(MediaPlayerTest)
+SOLVANE_GUI_TEST_MAIN(MediaPlayerTest)
 #include "test_media_player.moc"

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <sys/prctl.h>
 
+#include "GuiTestMain.h"
 #include "NotifyRecords.h"
 #include "platform/qt/HandleTable.h"
 
@@ -208,5 +209,5 @@ void NotifyAreaTest::cleanupTestCase() {
     }
 }
 
-QTEST_MAIN(NotifyAreaTest)
+SOLVANE_GUI_TEST_MAIN(NotifyAreaTest)
 #include "test_notify_area.moc"

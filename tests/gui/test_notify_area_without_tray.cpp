@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "GuiTestMain.h"
 #include "NotifyRecords.h"
 #include "platform/qt/HandleTable.h"
 
@@ -32,5 +33,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(NotifyAreaWithoutTrayTest)
+SOLVANE_GUI_TEST_MAIN(NotifyAreaWithoutTrayTest)
 #include "test_notify_area_without_tray.moc"

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QTest>
 
+#include "GuiTestMain.h"
 #include "platform/qt/Icons.h"
 
 namespace {
@@ -99,5 +100,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PicturesTest)
+SOLVANE_GUI_TEST_MAIN(PicturesTest)
 #include "test_pictures.moc"

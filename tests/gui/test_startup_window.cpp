@@ -15,10 +15,8 @@
 
 #include "GuiTestMain.h"
 #include "fakes/FakeProgram.h"
-#include "fakes/RecordingEvents.h"
-#include "platform/qt/HandleTable.h"
+#include "BuiltWindow.h"
 #include "platform/qt/Look.h"
-#include "platform/qt/QtWindow.h"
 #include "startup/Form3.h"
 
 using platform::qt::QtWindow;
@@ -162,7 +160,7 @@ class StartupWindowTest : public QObject {
 private slots:
     void init() {
         QApplication::setPalette(distinctScheme());
-        built_ = std::make_unique<Built>();
+        built_ = std::make_unique<BuiltWindow>(Form3::stored());
         QtWindow& w = built_->window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
@@ -299,12 +297,7 @@ private slots:
     }
 
 private:
-    struct Built {
-        platform::qt::HandleTable handles;
-        fakes::RecordingEvents events;
-        QtWindow window{Form3::stored(), events, handles};
-    };
-    std::unique_ptr<Built> built_;
+    std::unique_ptr<BuiltWindow> built_;
 };
 
 SOLVANE_GUI_TEST_MAIN(StartupWindowTest)

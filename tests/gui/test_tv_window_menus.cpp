@@ -8,9 +8,7 @@
 #include <QTest>
 
 #include "GuiTestMain.h"
-#include "fakes/RecordingEvents.h"
-#include "platform/qt/HandleTable.h"
-#include "platform/qt/QtWindow.h"
+#include "BuiltWindow.h"
 #include "tvwindow/Form2.h"
 #include "tvwindow/form1.h"
 
@@ -40,13 +38,6 @@ const QList<Entry> kSmallMenu = {
     {"官方网站", "index"}, {"留言中心", "book"}, {"", "a"}, {"切换800*600模式", "qiehuan"}, {"窗体置前", "zhiqian"},
 };
 
-struct Built {
-    explicit Built(const platform::FormDefinition& def) : window(def, events, handles) {}
-    platform::qt::HandleTable handles;
-    fakes::RecordingEvents events;
-    QtWindow window;
-};
-
 QStringList captions(const QList<QAction*>& actions) {
     QStringList out;
     for (QAction* a : actions) out << a->text();
@@ -61,7 +52,7 @@ QStringList captions(const QList<Entry>& entries) {
 
 // Every entry an ordinary one: no separator, enabled, visible, no tick, no shortcut and no
 // access key; a pick of it reports its command, one with a list opens the list instead.
-void checkEntries(Built& built, const QList<QAction*>& actions, const QList<Entry>& expected) {
+void checkEntries(BuiltWindow& built, const QList<QAction*>& actions, const QList<Entry>& expected) {
     QCOMPARE(captions(actions), captions(expected));
     for (int i = 0; i < actions.size(); ++i) {
         QAction* a = actions[i];
@@ -85,7 +76,7 @@ class TvWindowMenusTest : public QObject {
 
 private slots:
     void largeWindow() {
-        Built built(form1::stored());
+        BuiltWindow built(form1::stored());
         QtWindow& w = built.window;
         QCOMPARE(w.widget()->windowTitle(), kTitle);
         const QList<QAction*> bar = w.widget()->menuBar()->actions();
@@ -98,7 +89,7 @@ private slots:
     }
 
     void smallWindow() {
-        Built built(Form2::stored());
+        BuiltWindow built(Form2::stored());
         QtWindow& w = built.window;
         QCOMPARE(w.widget()->windowTitle(), kTitle);
         const QList<QAction*> bar = w.widget()->menuBar()->actions();
@@ -110,7 +101,7 @@ private slots:
         // None is pushed into an overflow list: each lies on the bar, right of the one
         // before it.
         for (const auto* def : {&form1::stored(), &Form2::stored()}) {
-            Built built(*def);
+            BuiltWindow built(*def);
             QtWindow& w = built.window;
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(w.widget()));

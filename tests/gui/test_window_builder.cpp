@@ -12,8 +12,7 @@
 #include <QWebEngineView>
 
 #include "GuiTestMain.h"
-#include "fakes/RecordingEvents.h"
-#include "platform/qt/HandleTable.h"
+#include "BuiltWindow.h"
 #include "platform/qt/Look.h"
 #include "platform/qt/QtWindow.h"
 #include "startup/Form3.h"
@@ -23,14 +22,6 @@
 using platform::qt::QtWindow;
 
 namespace {
-
-// A window built from a definition, with a recorder for its events.
-struct Built {
-    explicit Built(const platform::FormDefinition& def) : w(def, events, handles) {}
-    platform::qt::HandleTable handles;
-    fakes::RecordingEvents events;
-    QtWindow w;
-};
 
 template <class T = QWidget>
 T* child(QtWindow& w, const char* name) {
@@ -53,8 +44,8 @@ class WindowBuilderTest : public QObject {
 
 private slots:
     void startupWindowHasItsSizeAndIsCentred() {
-        Built built(Form3::stored());
-        QtWindow& w = built.w;
+        BuiltWindow built(Form3::stored());
+        QtWindow& w = built.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
         QCOMPARE(client(w)->size(), QSize(331, 226));
@@ -68,8 +59,8 @@ private slots:
     }
 
     void onlyTheButtonsTakeFocusAndEnterOrSpacePressesTheFocusedOne() {
-        Built built(Form3::stored());
-        QtWindow& w = built.w;
+        BuiltWindow built(Form3::stored());
+        QtWindow& w = built.window;
         fakes::RecordingEvents& events = built.events;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(w.widget()));
@@ -91,8 +82,8 @@ private slots:
     }
 
     void controlsStackAsStored() {
-        Built built(Form3::stored());
-        QtWindow& w = built.w;
+        BuiltWindow built(Form3::stored());
+        QtWindow& w = built.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
         // Label3 covers the upper part of Label2; Image1 covers the left end of Label3;
@@ -107,8 +98,8 @@ private slots:
     }
 
     void aClickIsOneEventAndADoubleClickToo() {
-        Built built(Form3::stored());
-        QtWindow& w = built.w;
+        BuiltWindow built(Form3::stored());
+        QtWindow& w = built.window;
         fakes::RecordingEvents& events = built.events;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
@@ -129,8 +120,8 @@ private slots:
     }
 
     void closeBoxIsReportedNotActedOn() {
-        Built built(Form3::stored());
-        QtWindow& w = built.w;
+        BuiltWindow built(Form3::stored());
+        QtWindow& w = built.window;
         fakes::RecordingEvents& events = built.events;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
@@ -151,8 +142,8 @@ private slots:
         QCOMPARE(paletteRole(platform::COLOR_BTNTEXT), QPalette::ButtonText);
         QCOMPARE(paletteRole(platform::COLOR_INFOTEXT), QPalette::ToolTipText);
 
-        Built built(Form3::stored());
-        QtWindow& w = built.w;
+        BuiltWindow built(Form3::stored());
+        QtWindow& w = built.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
         auto* tip = child<QLabel>(w, "Label5");
@@ -181,8 +172,8 @@ private slots:
         };
         for (const Case& c : {Case{form1::stored(), {86, 63}, {796, 627}},
                               Case{Form2::stored(), {189, 113}, {598, 459}}}) {
-            Built built(c.def);
-            QtWindow& w = built.w;
+            BuiltWindow built(c.def);
+            QtWindow& w = built.window;
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
             QCOMPARE(client(w)->size(), c.size);

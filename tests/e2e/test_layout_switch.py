@@ -4,44 +4,51 @@ every other answer leaves the window as it was."""
 
 import unittest
 
-import solvane_e2e as e2e
+from testcase import E2ETestCase
+from tvwindows import (LARGE_CLIENT_ORIGIN, message_box_buttons, message_box_icon,
+                       open_tv_window, PAGE_NAME, SMALL_CLIENT_ORIGIN, TV_TITLE,
+                       wait_page_shown, wait_tv_window)
+from waits import holds_throughout, wait_until
+from webhost import LINK_BOX, LINK_COLOUR
+from xdisplay import (activate, click, close_window, colour_close, describe_windows, key,
+                      net_wm_state, wait_window, window_info, window_title, windows_of)
 
 QUESTION_TITLE = "切换提示"
 SWITCH_ENTRY = {True: "切换600*400模式", False: "切换800*600模式"}  # by TvWindow.large
 CHANNEL_PAGE = {True: "/tv/index.htm", False: "/tv/zu364/index.htm"}
-CLIENT_ORIGIN = {True: e2e.LARGE_CLIENT_ORIGIN, False: e2e.SMALL_CLIENT_ORIGIN}
+CLIENT_ORIGIN = {True: LARGE_CLIENT_ORIGIN, False: SMALL_CLIENT_ORIGIN}
 # A point of the client area inside the channel page and away from its link.
 # How long nothing may happen after an answer that changes nothing.
 QUIET_PERIOD = 1.5
 
 
 def link_centre():
-    left, top, width, height = e2e.LINK_BOX
+    left, top, width, height = LINK_BOX
     return left + width // 2, top + height // 2
 
 
 def yes_by_click(box):
-    yes, _ = e2e.message_box_buttons(box)
-    e2e.click(*yes)
+    yes, _ = message_box_buttons(box)
+    click(*yes)
 
 
 def no_by_click(box):
-    _, no = e2e.message_box_buttons(box)
-    e2e.click(*no)
+    _, no = message_box_buttons(box)
+    click(*no)
 
 
 def keys(*names):
     def press(box):
-        e2e.activate(box.id)
-        e2e.key(*names)
+        activate(box.id)
+        key(*names)
     return press
 
 
 def close_box(box):
-    e2e.close_window(box.id)
+    close_window(box.id)
 
 
-class LayoutSwitchTest(e2e.E2ETestCase):
+class LayoutSwitchTest(E2ETestCase):
     def setUp(self):
         super().setUp()
         self.program = self.start_program()
@@ -49,9 +56,9 @@ class LayoutSwitchTest(e2e.E2ETestCase):
     # -- steps
 
     def open_first(self, large):
-        window = e2e.open_tv_window(self.program, large)
-        self.web_host.wait_for_path(f"/loaded?page={e2e.PAGE_NAME[large]}")
-        e2e.wait_page_shown(window, e2e.PAGE_NAME[large])
+        window = open_tv_window(self.program, large)
+        self.web_host.wait_for_path(f"/loaded?page={PAGE_NAME[large]}")
+        wait_page_shown(window, PAGE_NAME[large])
         return window
 
 
@@ -59,28 +66,28 @@ class LayoutSwitchTest(e2e.E2ETestCase):
         """Clicks the channel page's link once it is drawn; the window then shows
         /tv/other.htm."""
         point = link_centre()
-        e2e.wait_until(lambda: e2e.colour_close(window.client_pixel(*point), e2e.LINK_COLOUR),
+        wait_until(lambda: colour_close(window.client_pixel(*point), LINK_COLOUR),
                        30, "the channel page's link drawn")
         left, top = window.client_origin
-        e2e.click(left + point[0], top + point[1])
+        click(left + point[0], top + point[1])
         self.web_host.wait_for_path("/loaded?page=other")
-        e2e.wait_page_shown(window, "other")
+        wait_page_shown(window, "other")
 
     def wait_quiet(self, period=0.5):
         """Waits until the host has had no request for `period` seconds (a page asks for
         its icon just after its load event)."""
         def quiet():
             count = len(self.web_host.paths())
-            return e2e.holds_throughout(lambda: len(self.web_host.paths()) == count, period)
-        e2e.wait_until(quiet, 15, lambda: f"no more requests; seen {self.web_host.paths()}")
+            return holds_throughout(lambda: len(self.web_host.paths()) == count, period)
+        wait_until(quiet, 15, lambda: f"no more requests; seen {self.web_host.paths()}")
 
     def ask(self, window):
         """Picks the switch entry; returns the question box once it is shown."""
         window.pick(SWITCH_ENTRY[window.large])
-        box = e2e.wait_window(self.program.pid, QUESTION_TITLE)
-        self.assertEqual(e2e.window_title(box.id), QUESTION_TITLE)
-        self.assertIn("_NET_WM_STATE_MODAL", e2e.net_wm_state(box.id))
-        self.assertEqual(e2e.message_box_icon(box), "warning")
+        box = wait_window(self.program.pid, QUESTION_TITLE)
+        self.assertEqual(window_title(box.id), QUESTION_TITLE)
+        self.assertIn("_NET_WM_STATE_MODAL", net_wm_state(box.id))
+        self.assertEqual(message_box_icon(box), "warning")
         return box
 
     def switch(self, window, answer_yes):
@@ -88,22 +95,22 @@ class LayoutSwitchTest(e2e.E2ETestCase):
         channel page has loaded."""
         self.web_host.clear()
         box = self.ask(window)
-        self.screenshot(f"question-in-{e2e.PAGE_NAME[window.large]}")
+        self.screenshot(f"question-in-{PAGE_NAME[window.large]}")
         answer_yes(box)
-        e2e.wait_until(lambda: e2e.window_info(window.id) is None, 15,
-                       lambda: f"the {e2e.PAGE_NAME[window.large]} window gone; "
-                               f"{e2e.describe_windows(self.program.pid)}")
-        new = e2e.wait_tv_window(self.program.pid)
+        wait_until(lambda: window_info(window.id) is None, 15,
+                       lambda: f"the {PAGE_NAME[window.large]} window gone; "
+                               f"{describe_windows(self.program.pid)}")
+        new = wait_tv_window(self.program.pid)
         self.assertEqual(new.large, not window.large)
         self.assertEqual(new.client_origin, CLIENT_ORIGIN[new.large])
         self.web_host.wait_for_path(CHANNEL_PAGE[new.large])
-        self.web_host.wait_for_path(f"/loaded?page={e2e.PAGE_NAME[new.large]}")
-        e2e.wait_page_shown(new, e2e.PAGE_NAME[new.large])
+        self.web_host.wait_for_path(f"/loaded?page={PAGE_NAME[new.large]}")
+        wait_page_shown(new, PAGE_NAME[new.large])
         self.assertTrue(self.program.running())
-        self.assertEqual(e2e.windows_of(self.program.pid, QUESTION_TITLE), [])
+        self.assertEqual(windows_of(self.program.pid, QUESTION_TITLE), [])
         paths = self.web_host.paths()
         for stale in (CHANNEL_PAGE[window.large], "/tv/other.htm", "/loaded?page=other",
-                      f"/loaded?page={e2e.PAGE_NAME[window.large]}"):
+                      f"/loaded?page={PAGE_NAME[window.large]}"):
             self.assertNotIn(stale, paths)
         return new
 
@@ -111,7 +118,7 @@ class LayoutSwitchTest(e2e.E2ETestCase):
 
     def test_yes_opens_the_other_layout_with_its_own_channel_page_and_back(self):
         large = self.open_first(large=True)
-        self.assertEqual(large.client_origin, e2e.LARGE_CLIENT_ORIGIN)
+        self.assertEqual(large.client_origin, LARGE_CLIENT_ORIGIN)
         # In each window the user first follows the page's link: the page reached so is
         # lost at the switch.
         self.follow_link(large)
@@ -121,7 +128,7 @@ class LayoutSwitchTest(e2e.E2ETestCase):
         large_again = self.switch(small, keys("alt+y"))
         self.assertNotEqual(large_again.id, large.id)
         self.assertEqual(self.web_host.count("/tv/index.htm"), 1)
-        self.assertEqual(len(e2e.windows_of(self.program.pid, e2e.TV_TITLE)), 1)
+        self.assertEqual(len(windows_of(self.program.pid, TV_TITLE)), 1)
 
     def test_every_other_answer_leaves_the_window_as_it_was(self):
         answers = [
@@ -141,17 +148,17 @@ class LayoutSwitchTest(e2e.E2ETestCase):
                     self.web_host.clear()
                     box = self.ask(window)
                     answer(box)
-                    e2e.wait_until(lambda: e2e.window_info(box.id) is None, 15,
+                    wait_until(lambda: window_info(box.id) is None, 15,
                                    f"the question gone after {name}")
-                    unchanged = lambda: (e2e.window_info(window.id) == window.info
+                    unchanged = lambda: (window_info(window.id) == window.info
                                          and self.web_host.paths() == []
                                          and self.program.running()
-                                         and len(e2e.windows_of(self.program.pid,
-                                                                e2e.TV_TITLE)) == 1)
-                    self.assertTrue(e2e.holds_throughout(unchanged, QUIET_PERIOD),
-                                    f"after {name}: {e2e.describe_windows(self.program.pid)}; "
+                                         and len(windows_of(self.program.pid,
+                                                                TV_TITLE)) == 1)
+                    self.assertTrue(holds_throughout(unchanged, QUIET_PERIOD),
+                                    f"after {name}: {describe_windows(self.program.pid)}; "
                                     f"requests {self.web_host.paths()}")
-                    e2e.wait_page_shown(window, "other")
+                    wait_page_shown(window, "other")
             if layout == "large":
                 window = self.switch(window, keys("y"))
 

@@ -9,8 +9,13 @@ import time
 import unittest
 from dataclasses import dataclass
 
-import solvane_e2e as e2e
-from solvane_e2e import centre_of_twips, twips_to_pixels
+from testcase import E2ETestCase
+from tvwindows import centre_of_twips, twips_to_pixels
+from waits import holds_throughout, wait_until
+from webhost import LINK_BOX, LINK_COLOUR, PAGE_COLOURS, WHITE
+from xdisplay import (activate, allowed_actions, click_in, close_window, colour_close,
+                      frame_extents, grab, key, net_wm_state, size_hints, window_info,
+                      window_title)
 
 STARTUP_TITLE = "Solvane网络电视"
 TV_TITLE = "Solvane网络电视   ( 版本号:V10.12 )"
@@ -54,14 +59,14 @@ SMALL = Layout("small", *twips_to_pixels(2835, 1695, 8970, 6885),
 
 def press(*keys):
     def choose(startup):
-        e2e.activate(startup.id)
-        e2e.key(*keys)
+        activate(startup.id)
+        key(*keys)
     return choose
 
 
 def click_on(control):
     def choose(startup):
-        e2e.click_in(startup, *centre_of_twips(*control))
+        click_in(startup, *centre_of_twips(*control))
     return choose
 
 
@@ -83,19 +88,19 @@ CLOSERS = ["alt+F4", "the window manager's close"]
 
 def close_with(how, window):
     if how == "alt+F4":
-        e2e.activate(window.id)
-        e2e.key("alt+F4")
+        activate(window.id)
+        key("alt+F4")
     else:
-        e2e.close_window(window.id)
+        close_window(window.id)
 
 
 def assert_fixed_size_and_minimizable(test, window):
     """The window can be minimized and closed, but neither resized nor maximized."""
-    hints = e2e.size_hints(window.id)
+    hints = size_hints(window.id)
     size = (window.width, window.height)
     test.assertEqual((hints.get("min"), hints.get("max")), (size, size),
                      "the window can be resized")
-    actions = e2e.allowed_actions(window.id)
+    actions = allowed_actions(window.id)
     test.assertLessEqual({"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE"}, actions)
     test.assertFalse(actions & {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
                                 "_NET_WM_ACTION_RESIZE"}, actions)
@@ -112,14 +117,14 @@ def tv_window_fits(info, layout):
 def client_area_faults(image, layout):
     """What differs, in the grabbed client area, from the channel page (its colour, and
     its link block) above page_bottom and from white below it; empty when nothing."""
-    page = e2e.PAGE_COLOURS[layout.name]
-    link_left, link_top, link_width, link_height = e2e.LINK_BOX
+    page = PAGE_COLOURS[layout.name]
+    link_left, link_top, link_width, link_height = LINK_BOX
 
     def expected_at(x, y):
         if y >= layout.page_bottom:
-            return e2e.WHITE
+            return WHITE
         if link_left <= x < link_left + link_width and link_top <= y < link_top + link_height:
-            return e2e.LINK_COLOUR
+            return LINK_COLOUR
         return page
 
     faults = {}  # region -> [count, first (x, y), its colour, the colour expected]
@@ -131,7 +136,7 @@ def client_area_faults(image, layout):
         for x in range(image.width):
             expected = expected_at(x, y)
             colour = image.pixel(x, y)
-            if not e2e.colour_close(colour, expected):
+            if not colour_close(colour, expected):
                 fault = faults.setdefault(region, [0, (x, y), colour, expected])
                 fault[0] += 1
     return [f"{region}: {count} pixels differ, the first at {point} is {colour}, "
@@ -139,7 +144,7 @@ def client_area_faults(image, layout):
             for region, (count, point, colour, expected) in faults.items()]
 
 
-class WindowsTestCase(e2e.E2ETestCase):
+class WindowsTestCase(E2ETestCase):
     def startup_window(self, program):
         return program.wait_window(STARTUP_TITLE, STARTUP_TIMEOUT)
 
@@ -148,13 +153,13 @@ class WindowsTestCase(e2e.E2ETestCase):
         window = program.wait_window(TV_TITLE, TV_TIMEOUT)
 
         def fitting():
-            info = e2e.window_info(window.id)
+            info = window_info(window.id)
             return info if tv_window_fits(info, layout) else None
-        return e2e.wait_until(
+        return wait_until(
             fitting, 10,
             lambda: f"the {layout.name} TV window's client area at ({layout.left}, "
                     f"{layout.top}) {layout.width}x{layout.height} below its menu bar; "
-                    f"the X client window is {e2e.window_info(window.id)}")
+                    f"the X client window is {window_info(window.id)}")
 
     def open_tv_window(self, program, choose, layout):
         """Chooses a layout in the start-up window; returns both windows' WindowInfo."""
@@ -170,16 +175,16 @@ class StartupWindowTest(WindowsTestCase):
         width, height = STARTUP_CLIENT_SIZE
         self.assertEqual((startup.width, startup.height), (width, height))
         assert_fixed_size_and_minimizable(self, startup)
-        extents = e2e.frame_extents(startup.id)
+        extents = frame_extents(startup.id)
         self.assertIsNotNone(extents, "the window manager put no frame around the window")
         top_extent = extents[2]
 
         def centred():
-            x, y = e2e.window_info(startup.id).centre
+            x, y = window_info(startup.id).centre
             return (abs(x - SCREEN_WIDTH / 2) <= 3
                     and abs(y - SCREEN_HEIGHT / 2) <= top_extent + 3)
-        e2e.wait_until(centred, 10, lambda: f"the start-up window centred on the screen: "
-                                            f"{e2e.window_info(startup.id)}, frame {extents}")
+        wait_until(centred, 10, lambda: f"the start-up window centred on the screen: "
+                                            f"{window_info(startup.id)}, frame {extents}")
 
         self.assertEqual(len(program.windows(mapped=True)), 1, program.describe_windows())
         self.assertEqual(self.web_host.count("/updata/ver.asp"), 1)
@@ -200,12 +205,12 @@ class StartupWindowTest(WindowsTestCase):
             with self.subTest(how), self.start_program() as program:
                 self.web_host.clear()
                 startup, _ = self.open_tv_window(program, choose, layout)
-                e2e.wait_until(lambda: e2e.window_info(startup.id) is None, 15,
+                wait_until(lambda: window_info(startup.id) is None, 15,
                                lambda: f"the start-up window destroyed; "
                                        f"{program.describe_windows()}")
                 # The program's windows, not counting its icon embedded in the tray.
                 shown = [w for w in program.windows(mapped=True)
-                         if e2e.window_title(w.id).startswith(STARTUP_TITLE)]
+                         if window_title(w.id).startswith(STARTUP_TITLE)]
                 self.assertEqual(len(shown), 1, program.describe_windows())
                 self.web_host.wait_for_path(f"/loaded?page={layout.name}", PAGE_TIMEOUT, program)
                 routes = [r.route for r in self.web_host.requests()]
@@ -220,23 +225,23 @@ class StartupWindowTest(WindowsTestCase):
         started = 0
         for name, label in [("官方论坛:", LABEL3), ("官方论坛进入", LABEL8)]:
             with self.subTest(label=name):
-                e2e.click_in(startup, *centre_of_twips(*label))
+                click_in(startup, *centre_of_twips(*label))
                 started += 1
                 self.assertEqual(program.xdg_open.wait_calls(started), [forum] * started)
-                self.assertEqual(e2e.window_info(startup.id), startup,
+                self.assertEqual(window_info(startup.id), startup,
                                  "the start-up window did not stay as it was")
         with self.subTest("a double click starts one browser"):
-            e2e.click_in(startup, *centre_of_twips(*LABEL3), repeat=2)
+            click_in(startup, *centre_of_twips(*LABEL3), repeat=2)
             # A click on the other label comes after the double click's effects.
-            e2e.click_in(startup, *centre_of_twips(*LABEL8))
+            click_in(startup, *centre_of_twips(*LABEL8))
             started += 2
             program.xdg_open.wait_calls(started)
             # Starts still under way have a moment to show up.
-            self.assertTrue(e2e.holds_throughout(
+            self.assertTrue(holds_throughout(
                 lambda: len(program.xdg_open.calls()) == started, 1.0),
                 program.xdg_open.calls())
             self.assertEqual(program.xdg_open.calls(), [forum] * started)
-        self.assertEqual(program.windows(mapped=True), [e2e.window_info(startup.id)])
+        self.assertEqual(program.windows(mapped=True), [window_info(startup.id)])
         self.assertEqual(self.web_host.count(LARGE.channel_page), 0)
         self.assertEqual(self.web_host.count(SMALL.channel_page), 0)
 
@@ -258,16 +263,16 @@ class TvWindowTest(WindowsTestCase):
                 self.web_host.clear()
                 _, window = self.open_tv_window(program, choose, layout)
                 assert_fixed_size_and_minimizable(self, window)
-                self.assertNotIn("_NET_WM_STATE_ABOVE", e2e.net_wm_state(window.id))
+                self.assertNotIn("_NET_WM_STATE_ABOVE", net_wm_state(window.id))
                 self.web_host.wait_for_path(f"/loaded?page={layout.name}", PAGE_TIMEOUT, program)
                 last = []
 
                 def shows_page_and_strip():
-                    image = e2e.grab(layout.left, layout.top, layout.width, layout.height)
+                    image = grab(layout.left, layout.top, layout.width, layout.height)
                     last[:] = client_area_faults(image, layout)
                     return not last
                 try:
-                    e2e.wait_until(shows_page_and_strip, 30, lambda: "; ".join(last))
+                    wait_until(shows_page_and_strip, 30, lambda: "; ".join(last))
                 except AssertionError as fault:
                     raise AssertionError(
                         f"{fault} (screen: {self.screenshot(layout.name)})") from None

@@ -21,7 +21,10 @@ import tempfile
 import time
 import unittest
 
-import solvane_e2e as e2e
+from program import StandIn
+from testcase import E2ETestCase
+from waits import holds_throughout, wait_until
+from xdisplay import activate, click_in, close_window, colour_close, grab, key, WindowWatch
 
 STARTUP_TITLE = "Solvane网络电视"
 BOX_TITLE = "升级"
@@ -39,7 +42,7 @@ def ink_bands(image, background, tolerance=48):
     neighbouring rows: a list of (top, bottom, runs), where runs are the (left, right)
     column runs, inclusive, that hold such pixels within the band."""
     def ink(pixel):
-        return not e2e.colour_close(pixel, background, tolerance)
+        return not colour_close(pixel, background, tolerance)
 
     rows = [y for y in range(image.height) if any(ink(p) for p in image.row(y))]
     bands = []
@@ -67,7 +70,7 @@ def box_layout(window):
     while it is not drawn as one line of text above one single button. The text band is
     (left, top, right, bottom) of the text's ink; the button (left, top, right, bottom)
     of the button's ink, in pixels from the window's upper-left corner."""
-    image = e2e.grab(window.x, window.y, window.width, window.height)
+    image = grab(window.x, window.y, window.width, window.height)
     bands = ink_bands(image, image.pixel(1, 1))
     if len(bands) != 2:
         return None
@@ -85,22 +88,22 @@ def box_layout(window):
 
 def press(key_name):
     def dismiss(box):
-        e2e.activate(box.id)
-        e2e.key(key_name)
+        activate(box.id)
+        key(key_name)
     return dismiss
 
 
 def click_button(box):
-    _, (left, top, right, bottom) = e2e.wait_until(lambda: box_layout(box.info), 10,
+    _, (left, top, right, bottom) = wait_until(lambda: box_layout(box.info), 10,
                                                    "the message box drawn")
-    e2e.click_in(box.info, (left + right) / 2, (top + bottom) / 2)
+    click_in(box.info, (left + right) / 2, (top + bottom) / 2)
 
 
 def close_box(box):
-    e2e.close_window(box.id)  # the window manager's close, as its title-bar button does
+    close_window(box.id)  # the window manager's close, as its title-bar button does
 
 
-class VersionCheckTestCase(e2e.E2ETestCase):
+class VersionCheckTestCase(E2ETestCase):
     def program_folder(self, name):
         """A path for the program's folder, ending in `name`, inside a fresh folder."""
         parent = tempfile.mkdtemp(prefix="solvane-update-")
@@ -111,7 +114,7 @@ class VersionCheckTestCase(e2e.E2ETestCase):
         """The started program (start_program) and a WindowWatch on its windows from its
         first moment."""
         program = self.start_program(**kwargs)
-        watch = e2e.WindowWatch(pid=program.pid).start()
+        watch = WindowWatch(pid=program.pid).start()
         self.addCleanup(watch.stop)
         return program, watch
 
@@ -128,7 +131,7 @@ class VersionCheckTestCase(e2e.E2ETestCase):
         self.assertEqual(status, 0)
 
     def assert_box_shows_a_line_above_one_button(self, box, label):
-        layout = e2e.wait_until(lambda: box_layout(box.info), 10,
+        layout = wait_until(lambda: box_layout(box.info), 10,
                                 lambda: f"one line of text above one button in the box; "
                                         f"saved {self.screenshot(label + '-undrawn')}")
         self.screenshot(label)
@@ -156,7 +159,7 @@ class HandOffTest(VersionCheckTestCase):
                 self.web_host.clear()
                 self.web_host.set_version("3.5")
                 folder = self.program_folder(name)
-                updater = e2e.StandIn(os.path.join(folder, UPDATER))
+                updater = StandIn(os.path.join(folder, UPDATER))
                 program, watch = self.start_watched(folder=folder)
 
                 box = watch.wait_for(BOX_TITLE, timeout=30)
@@ -165,7 +168,7 @@ class HandOffTest(VersionCheckTestCase):
                 self.assertEqual([r.path for r in asked], [VERSION_PAGE])
                 self.assertLess(asked[0].time, box.first)
                 # The box waits for the user: no updater yet, and the program goes on.
-                self.assertTrue(e2e.holds_throughout(
+                self.assertTrue(holds_throughout(
                     lambda: program.running() and not updater.calls(), 0.5),
                     f"updater started {updater.calls()} or program ended before the box "
                     f"was dismissed")
@@ -174,7 +177,7 @@ class HandOffTest(VersionCheckTestCase):
                 dismiss(box)
                 self.assert_ends_with_status_0(program, watch)
                 self.assertEqual(updater.wait_calls(1), [["update"]])
-                self.assertTrue(e2e.holds_throughout(lambda: len(updater.calls()) == 1, 1.0),
+                self.assertTrue(holds_throughout(lambda: len(updater.calls()) == 1, 1.0),
                                 updater.calls())
                 self.assertEqual(updater.records()[0]["argv0"], os.path.join(folder, UPDATER))
                 watch.stop()
@@ -186,7 +189,7 @@ class HandOffTest(VersionCheckTestCase):
 
     def test_a_missing_or_unstartable_updater_ends_the_program_after_the_box(self):
         def not_executable(path):
-            stand_in = e2e.StandIn(path)
+            stand_in = StandIn(path)
             os.chmod(stand_in.path, 0o644)
             return stand_in
 
@@ -204,7 +207,7 @@ class HandOffTest(VersionCheckTestCase):
 
                 box = watch.wait_for(BOX_TITLE, timeout=30)
                 self.assert_only_the_box(watch, box)
-                e2e.wait_until(lambda: box_layout(box.info), 10, "the message box drawn")
+                wait_until(lambda: box_layout(box.info), 10, "the message box drawn")
                 press("Return")(box)
                 # A second box (an error report) would keep the program running.
                 self.assert_ends_with_status_0(program, watch)
@@ -252,7 +255,7 @@ class NoNewVersionTest(VersionCheckTestCase):
                     # Asked before the window was mapped, and answered before that too.
                     self.assertLess(requests[0].time + held_back, shown.first)
                 # The check ran once; the window waits for the user, and nothing else shows.
-                self.assertTrue(e2e.holds_throughout(
+                self.assertTrue(holds_throughout(
                     lambda: (self.web_host.requests() == requests and program.running()
                              and watch.titles() == [STARTUP_TITLE]), 1.0),
                     f"{self.web_host.paths()}, {watch.titles()}, running: {program.running()}")
@@ -266,7 +269,7 @@ class NoNewVersionTest(VersionCheckTestCase):
         asked = self.web_host.wait_for_path(VERSION_PAGE, timeout=30)
 
         quiet_until = asked.time + REQUEST_TIMEOUT - 1
-        self.assertTrue(e2e.holds_throughout(
+        self.assertTrue(holds_throughout(
             lambda: not watch.sightings() and program.running(),
             quiet_until - time.monotonic()),
             f"{[(s.title, round(s.first - asked.time, 1)) for s in watch.sightings()]} "

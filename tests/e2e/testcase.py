@@ -1,0 +1,58 @@
+"""The unittest base class of the end-to-end tests (E2ETestCase)."""
+
+import os
+import re
+import sys
+import tempfile
+import unittest
+
+from program import Program
+from webhost import WebHost, forum_host_address
+from xdisplay import save_screenshot
+
+
+# The test base class
+
+
+class E2ETestCase(unittest.TestCase):
+    """Runs a WebHost (self.web_host) on the web host's address for each test.
+
+    start_program() starts the program and registers its cleanup; when the test ends,
+    the end of the program's output is written to stderr, which ctest shows for a
+    failed test.
+    """
+
+    web_host_address = None  # default: SOLVANE_E2E_WEB_HOST
+    needs_display = True
+
+    def setUp(self):
+        super().setUp()
+        if self.needs_display and not os.environ.get("DISPLAY"):
+            self.fail("no X display: run the end-to-end tests under scripts/with-display")
+        self.web_host = WebHost(self.web_host_address).start()
+        self.addCleanup(self.web_host.stop)
+
+    def start_program(self, **kwargs):
+        """A started Program (see Program for the arguments), ended after the test."""
+        program = Program(**kwargs)
+        self.addCleanup(self._end_program, program)
+        return program.start()
+
+    def _end_program(self, program):
+        output = program.output_tail()
+        program.close()
+        if output:
+            sys.stderr.write(f"\n--- end of the program's output ({self.id()}):\n{output}\n")
+
+    def screenshot(self, label):
+        """Saves the screen as a PNG named after the test and `label`; returns its path.
+        The folder is SOLVANE_E2E_ARTIFACTS, or solvane-e2e-screens in the temp folder."""
+        folder = os.environ.get("SOLVANE_E2E_ARTIFACTS") or os.path.join(
+            tempfile.gettempdir(), "solvane-e2e-screens")
+        os.makedirs(folder, exist_ok=True)
+        name = re.sub(r"[^A-Za-z0-9_.-]+", "_", f"{self.id()}-{label}") + ".png"
+        return save_screenshot(os.path.join(folder, name))
+
+    @property
+    def forum_url(self):
+        return "http://" + forum_host_address()

@@ -18,6 +18,15 @@ from xdisplay import describe_windows, windows_of
 # Stand-in executables and the program
 
 
+def logged_starts(log_path):
+    """The records in a stand-in's log, oldest first; several stand-ins may share one log."""
+    try:
+        with open(log_path, encoding="utf-8") as log:
+            return [json.loads(line) for line in log if line.endswith("\n")]
+    except FileNotFoundError:
+        return []
+
+
 class StandIn:
     """An executable that appends one JSON line for each start to its log:
     {"args": argv[1:], "argv0": argv[0], "cwd": its working directory} and exits with
@@ -39,11 +48,8 @@ class StandIn:
         os.chmod(self.path, 0o755)
 
     def records(self):
-        try:
-            with open(self.log_path, encoding="utf-8") as log:
-                return [json.loads(line) for line in log if line.endswith("\n")]
-        except FileNotFoundError:
-            return []
+        """The records of every start so far, oldest first (see logged_starts)."""
+        return logged_starts(self.log_path)
 
     def calls(self):
         """The argument lists (argv[1:]) of every start so far, oldest first."""
@@ -118,10 +124,6 @@ class Program:
                 env[key] = value
         return env
 
-    def stand_in(self, name, folder=None, exit_code=0):
-        """A stand-in executable `name` in `folder` (default: the program's folder)."""
-        return StandIn(os.path.join(folder or self.folder, name), exit_code=exit_code)
-
     # -- the process
 
     def start(self):
@@ -173,20 +175,22 @@ class Program:
     def describe_windows(self):
         return describe_windows(self.pid)
 
+    def wait_until(self, condition, timeout, what):
+        """wait_until (see waits) that fails at once when the program ends meanwhile;
+        the failure also describes the program's windows."""
+        def unless_ended():
+            self._fail_if_ended(f"while waiting for {what}")
+            return condition()
+        return wait_until(unless_ended, timeout,
+                          lambda: f"{what}; {self.describe_windows()}")
+
     def wait_window(self, title, timeout=30, mapped=True):
         """Waits for exactly one window of the program with the title (mapped, unless
-        mapped=False); fails at once when the program ends meanwhile."""
+        mapped=False) and returns its WindowInfo."""
         def single():
-            self._fail_if_ended(f"while waiting for the window {title!r}")
             found = self.windows(title, mapped=mapped)
             return found[0] if len(found) == 1 else None
-        return wait_until(single, timeout,
-                          lambda: f"one window {title!r}; {self.describe_windows()}")
-
-    def wait_no_window(self, title, timeout=15):
-        """Waits until the program shows no window with the title."""
-        wait_until(lambda: not self.running() or not self.windows(title, mapped=True),
-                   timeout, lambda: f"no window {title!r}; {self.describe_windows()}")
+        return self.wait_until(single, timeout, f"one window {title!r}")
 
     def _fail_if_ended(self, when):
         if self.process is not None and self.process.poll() is not None:

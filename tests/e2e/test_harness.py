@@ -15,14 +15,14 @@ import unittest
 from unittest import mock
 
 from program import Program, StandIn
-from tvwindows import centre_of_twips, twips_to_pixels
+from tvwindows import LARGE, LAYOUTS, SMALL, centre_of_twips, twips_to_pixels
 from waits import wait_until
-from webhost import PAGE_COLOURS, silent_mp3, split_address, StreamedBody, WebHost, WHITE
-from xdisplay import (activate, active_window, click, close_window, colour_close,
-                      frame_extents, grab, move_pointer, net_wm_state, pointer_position,
-                      PrivateDisplay, screen_size, selection_owner, size_hints, tray_icons,
-                      window_ids, window_info, window_title, window_tree, window_types,
-                      WindowWatch, x_run)
+from webhost import PAGE_COLOURS, WHITE, StreamedBody, WebHost, silent_mp3, split_address
+from xdisplay import (PrivateDisplay, WindowWatch, activate, active_window, click,
+                      close_window, colour_close, frame_extents, grab, move_pointer,
+                      net_wm_state, pointer_position, screen_size, selection_owner, size_hints,
+                      tray_icons, window_ids, window_info, window_title, window_tree,
+                      window_types, x_run)
 
 
 def fetch(host, path, method="GET", headers=None, timeout=10):
@@ -148,7 +148,7 @@ class WebHostTest(unittest.TestCase):
         self.assertEqual([r.method for r in requests], ["GET", "HEAD"])
         self.assertEqual(requests[0].header("x-probe"), "one")
         self.assertIsNone(requests[0].header("X-Absent"))
-        self.assertEqual((requests[1].route, requests[1].query), ("/nothing", {"a": "b"}))
+        self.assertEqual(requests[1].route, "/nothing")
         self.assertLessEqual(before, requests[0].time)
         self.assertLessEqual(requests[0].time, requests[1].time)
         self.assertEqual(self.host.count("/nothing"), 1)
@@ -157,12 +157,15 @@ class WebHostTest(unittest.TestCase):
 
     def test_wait_for_path_returns_a_request_made_meanwhile(self):
         results = []
+        started = time.monotonic()
         client = threading.Thread(target=lambda: results.append(
             fetch(self.host, "/loaded?page=small")))
         client.start()
         self.addCleanup(client.join)
-        request = self.host.wait_for_path("/loaded?page=small", timeout=10)
-        self.assertEqual(request.query, {"page": "small"})
+        request = self.host.wait_page_loaded("small", timeout=10)
+        self.assertGreaterEqual(request.time, started)
+        client.join()
+        self.assertEqual(results[0][0], 200)
 
     def test_wait_for_path_matches_exactly_and_times_out_naming_what_it_saw(self):
         fetch(self.host, "/tv/index.htm")
@@ -174,13 +177,6 @@ class WebHostTest(unittest.TestCase):
                     self.host.wait_for_path(path, timeout=0.3)
                 self.assertIn("/tv/index.htm", str(raised.exception))
         self.assertLess(time.monotonic() - started, 5)
-
-    def test_wait_for_count(self):
-        for _ in range(2):
-            fetch(self.host, "/tv/other.htm")
-        self.assertEqual(len(self.host.wait_for_count("/tv/other.htm", 2, timeout=5)), 2)
-        with self.assertRaises(AssertionError):
-            self.host.wait_for_count("/tv/other.htm", 3, timeout=0.2)
 
     def test_version_header(self):
         cases = [
@@ -255,7 +251,7 @@ class WebHostTest(unittest.TestCase):
         self.host.wait_for_path("/updata/ver.asp", timeout=5)
         with socket.create_connection((self.host.host, self.host.port), timeout=10) as sock:
             sock.sendall(b"GET /updata/ver.asp HTTP/1.1\r\nHost: x\r\n\r\n")
-            self.host.wait_for_count("/updata/ver.asp", 2, timeout=5)
+            wait_until(lambda: self.host.count("/updata/ver.asp") >= 2, 5, "a second request")
             started = time.monotonic()
             self.host.stop()
             self.assertEqual(sock.recv(100), b"")  # closed without a word
@@ -356,8 +352,8 @@ class ProgramTest(unittest.TestCase):
     def test_program_in_a_given_folder_finds_stand_ins_beside_it(self):
         with tempfile.TemporaryDirectory(prefix="folder with blanks ") as folder:
             with Program(self.binary, folder=folder) as program:
-                updater = program.stand_in("update.exe", exit_code=5)
-                self.assertEqual(os.path.dirname(updater.path), folder)
+                self.assertEqual(os.path.dirname(program.executable), folder)
+                updater = StandIn(os.path.join(program.folder, "update.exe"), exit_code=5)
                 result = subprocess.run([updater.path, "update"], cwd=program.cwd)
                 self.assertEqual(result.returncode, 5)
                 self.assertEqual(updater.calls(), [["update"]])
@@ -410,10 +406,14 @@ class WaitTest(unittest.TestCase):
             wait_until(lambda: False, 0.1, lambda: "described late")
         self.assertIn("described late", str(raised.exception))
 
-    def test_twips(self):
+    def test_twips_and_the_layouts_in_pixels(self):
         self.assertEqual(twips_to_pixels(11940), 796)
         self.assertEqual(twips_to_pixels(1290, 945, 11940, 9405), (86, 63, 796, 627))
         self.assertEqual(centre_of_twips(2040, 2640, 1200, 500), (176, 193))
+        self.assertEqual([(lo.left, lo.top, lo.width, lo.height, lo.page_bottom) for lo in LAYOUTS],
+                         [(86, 63, 796, 627, 601), (189, 113, 598, 459, 433)])
+        self.assertEqual([(lo.switch_entry, lo.other) for lo in LAYOUTS],
+                         [("切换600*400模式", SMALL), ("切换800*600模式", LARGE)])
 
 
 @unittest.skipUnless(os.environ.get("DISPLAY"), "needs an X display")

@@ -1,24 +1,21 @@
 """The TV windows' menu commands as the user meets them: the service's web pages handed to
 the web browser, the keep-on-top toggle and the screen-capture tool's launcher."""
 
-import json
 import os
 import shutil
 import subprocess
 import tempfile
 import unittest
 
-from program import StandIn
+from program import StandIn, logged_starts
 from testcase import E2ETestCase
-from tvwindows import (APP_TITLE, message_box_icon, open_tv_window, PAGE_NAME,
-                       SMALL_CLIENT_ORIGIN, wait_page_shown, wait_tv_window)
+from tvwindows import (APP_TITLE, LARGE, LAYOUTS, SMALL, ask_switch, assert_only,
+                       message_box_icon, switch_layout)
 from waits import holds_throughout, wait_until
 from webhost import PAGE_COLOURS
-from xdisplay import (activate, colour_close, describe_windows, grab, key, net_wm_state,
-                      stacking_order, wait_window, window_ids, window_info, window_title,
-                      windows_of)
+from xdisplay import (activate, colour_close, grab, net_wm_state, pressing, stacking_order,
+                      wait_gone, window_ids, window_info)
 
-SWITCH_ENTRY = {True: "切换600*400模式", False: "切换800*600模式"}  # by TvWindow.large
 QUIET_PERIOD = 1.0  # how long nothing more may happen after a command has had its effect
 ABOVE = "_NET_WM_STATE_ABOVE"
 
@@ -30,59 +27,39 @@ def box_pixels(box):
 class TvTestCase(E2ETestCase):
     """Starts the program and opens a TV window."""
 
-    def open(self, large, **kwargs):
-        self.program = self.start_program(**kwargs)
-        window = open_tv_window(self.program, large)
-        self.web_host.wait_for_path(f"/loaded?page={PAGE_NAME[large]}")
-        wait_page_shown(window, PAGE_NAME[large])
+    def open(self, layout, **kwargs):
+        self.program, window = self.open_tv_window(layout, **kwargs)
         return window
 
-
-    def switch(self, window):
-        """Switches to the other layout with Yes; returns the new window."""
-        window.pick(SWITCH_ENTRY[window.large])
-        box = wait_window(self.program.pid, "切换提示")
-        activate(box.id)
-        key("y")
-        wait_until(lambda: window_info(window.id) is None, 15, "the old window gone")
-        new = wait_tv_window(self.program.pid)
-        wait_page_shown(new, PAGE_NAME[new.large])
-        return new
-
     def message_boxes(self):
-        return windows_of(self.program.pid, APP_TITLE, mapped=True)
+        return self.program.windows(APP_TITLE, mapped=True)
 
     def dismiss(self, box):
-        activate(box.id)
-        key("Return")
-        wait_until(lambda: window_info(box.id) is None, 15, "the message box gone")
+        pressing("Return")(box)
+        wait_gone(box.id, what="the message box gone")
 
-    def assert_unchanged(self, window, what, also=lambda: True):
+    def assert_unchanged(self, window, what, also=None):
         """The window stays where and as it was, showing its channel page, with nothing
         else shown, and the program runs on, for a while."""
-        def unchanged():
-            return (window_info(window.id) == window.info and self.program.running()
-                    and not self.message_boxes() and also())
-        self.assertTrue(holds_throughout(unchanged, QUIET_PERIOD),
-                        f"after {what}: {describe_windows(self.program.pid)}")
-        wait_page_shown(window, PAGE_NAME[window.large])
+        assert_only(self.program, window.info, QUIET_PERIOD, also=also, what=f"after {what}")
+        window.wait_page_shown()
 
 
 class WebPageCommandsTest(TvTestCase):
     def cases(self):
         home, guestbook = self.web_host.url(""), self.web_host.url("/guestbook/Index.asp")
-        return {True: [("官方网站", home), ("留言中心", guestbook)],
-                False: [("官方网站", home + "/"), ("留言中心", guestbook)]}
+        return {LARGE: [("官方网站", home), ("留言中心", guestbook)],
+                SMALL: [("官方网站", home + "/"), ("留言中心", guestbook)]}
 
     def test_each_pick_hands_the_address_to_the_web_browser(self):
-        window = self.open(large=True)
-        for large in (True, False):
-            if window.large != large:
-                window = self.switch(window)
+        window = self.open(LARGE)
+        for layout in LAYOUTS:
+            if window.layout != layout:
+                window = switch_layout(self.program, window)
             page_loads = self.web_host.count("/loaded")
             menu_bar = window.menu_bar().data
-            for entry, address in self.cases()[large]:
-                with self.subTest(layout=PAGE_NAME[large], entry=entry):
+            for entry, address in self.cases()[layout]:
+                with self.subTest(layout=layout.name, entry=entry):
                     before = len(self.program.xdg_open.calls())
                     picks = (window.pick, window.pick, window.pick_by_keys)
                     for count, pick in enumerate(picks, 1):  # every pick starts one more
@@ -91,22 +68,22 @@ class WebPageCommandsTest(TvTestCase):
                         self.assertEqual(calls[before:], [[address]] * count)
                     self.assert_unchanged(
                         window, entry,
-                        also=lambda: len(self.program.xdg_open.calls()) == before + len(picks))
-                    self.assertEqual(self.web_host.count("/loaded"), page_loads)
+                        also=lambda: (len(self.program.xdg_open.calls()) == before + len(picks)
+                                      and self.web_host.count("/loaded") == page_loads))
                     self.assertEqual(window.menu_bar().data, menu_bar)
 
     def test_without_a_web_browser_the_error_is_reported_and_the_window_stays(self):
         no_programs = tempfile.mkdtemp(prefix="solvane-e2e-path-")
         self.addCleanup(shutil.rmtree, no_programs, True)
-        window = self.open(large=True, env={"PATH": no_programs})
+        window = self.open(LARGE, env={"PATH": no_programs})
         report = None
-        for large in (True, False):
-            if window.large != large:
-                window = self.switch(window)
-            for entry, _ in self.cases()[large]:
-                with self.subTest(layout=PAGE_NAME[large], entry=entry):
+        for layout in LAYOUTS:
+            if window.layout != layout:
+                window = switch_layout(self.program, window)
+            for entry, _ in self.cases()[layout]:
+                with self.subTest(layout=layout.name, entry=entry):
                     window.pick(entry)
-                    box = wait_window(self.program.pid, APP_TITLE)
+                    box = self.program.wait_window(APP_TITLE)
                     self.assertEqual(message_box_icon(box), "critical")
                     if report is None:  # "实时错误 '53':" and "文件未找到", for a person
                         self.screenshot("error-report")
@@ -118,7 +95,7 @@ class WebPageCommandsTest(TvTestCase):
 
 
 class KeepOnTopTest(TvTestCase):
-    # Over both TV windows' channel pages, off PAGE_POINT.
+    # Over both TV windows' channel pages, off tvwindows.PAGE_POINT.
     OTHER_GEOMETRY = (500, 440, 200, 100)
     OTHER_COLOUR = (0xFF, 0x00, 0x00)
 
@@ -153,7 +130,7 @@ class KeepOnTopTest(TvTestCase):
         else:
             wait_until(lambda: not tv_in_front(), 10,
                            lambda: f"the other window over the TV window: {stacking_order()}")
-        seen = PAGE_COLOURS[PAGE_NAME[window.large]] if on_top else self.OTHER_COLOUR
+        seen = PAGE_COLOURS[window.layout.name] if on_top else self.OTHER_COLOUR
         wait_until(lambda: colour_close(grab(*self.other_point(), 1, 1).pixel(0, 0),
                                                 seen), 10, f"{seen} seen in front")
 
@@ -178,25 +155,22 @@ class KeepOnTopTest(TvTestCase):
         return put_caption
 
     def test_small_window_stays_on_top_until_released_and_a_new_one_starts_released(self):
-        small = self.open(large=False)
+        small = self.open(SMALL)
         put_caption = self.check_toggle(small)
         # No to the switch question changes nothing: the window stays on top.
-        small.pick(SWITCH_ENTRY[False])
-        box = wait_window(self.program.pid, "切换提示")
-        activate(box.id)
-        key("Return")
-        wait_until(lambda: window_info(box.id) is None, 15, "the question gone")
+        box = ask_switch(self.program, small)
+        pressing("Return")(box)
+        wait_gone(box.id, what="the question gone")
         self.assert_on_top(small, True)
-        large = self.switch(small)
+        large = switch_layout(self.program, small)
         self.assert_on_top(large, False)
-        small = self.switch(large)
-        self.assertEqual(small.client_origin, SMALL_CLIENT_ORIGIN)
+        small = switch_layout(self.program, large)
         self.assert_on_top(small, False)
         self.assertEqual(small.entry_pixels("窗体置前"), put_caption)
         self.toggle(small, True)
 
     def test_large_window_toggles_the_same_way(self):
-        self.check_toggle(self.open(large=True))
+        self.check_toggle(self.open(LARGE))
 
 
 class ScreenCaptureTest(TvTestCase):
@@ -212,11 +186,7 @@ class ScreenCaptureTest(TvTestCase):
 
     def tool_records(self):
         """What the stand-in tools logged of their starts, wherever they lay."""
-        try:
-            with open(self.tool_log, encoding="utf-8") as log:
-                return [json.loads(line) for line in log if line.endswith("\n")]
-        except FileNotFoundError:
-            return []
+        return logged_starts(self.tool_log)
 
     def arrange(self, where):
         """Lays out `where`: (folder, path, kind) with folder "cwd" or "app" (the
@@ -261,7 +231,7 @@ class ScreenCaptureTest(TvTestCase):
              "asks"),
             ("snapshot.exe no program", [("cwd", "files/snapshot.exe", "file")] + dll, "error"),
         ]
-        window = self.open(large=True, cwd=self.cwd)
+        window = self.open(LARGE, cwd=self.cwd)
         notice = None
         for name, where, outcome in cases:
             with self.subTest(name):
@@ -280,8 +250,7 @@ class ScreenCaptureTest(TvTestCase):
                     self.assertEqual(os.path.realpath(records[-1]["cwd"]),
                                      os.path.realpath(self.cwd))
                 else:
-                    box = wait_window(self.program.pid, APP_TITLE)
-                    self.assertEqual(window_title(box.id), APP_TITLE)
+                    box = self.program.wait_window(APP_TITLE)
                     if outcome == "asks":
                         self.assertEqual(message_box_icon(box), "information")
                         if notice is None:  # "对不起，请检查您的软件是否安装完全或是否有丢失文件。"

@@ -1,4 +1,5 @@
-"""The unittest base class of the end-to-end tests (E2ETestCase)."""
+"""The unittest base class of the end-to-end tests (E2ETestCase): a stand-in web host for
+each test, the program started and ended with it, screenshots for a person to look at."""
 
 import os
 import re
@@ -6,20 +7,18 @@ import sys
 import tempfile
 import unittest
 
+import tvwindows
 from program import Program
 from webhost import WebHost, forum_host_address
 from xdisplay import save_screenshot
 
 
-# The test base class
-
-
 class E2ETestCase(unittest.TestCase):
     """Runs a WebHost (self.web_host) on the web host's address for each test.
 
-    start_program() starts the program and registers its cleanup; when the test ends,
-    the end of the program's output is written to stderr, which ctest shows for a
-    failed test.
+    start_program() starts the program and registers its cleanup (open_tv_window also
+    opens a TV window in it); when the test ends, the end of the program's output is
+    written to stderr, which ctest shows for a failed test.
     """
 
     web_host_address = None  # default: SOLVANE_E2E_WEB_HOST
@@ -37,6 +36,15 @@ class E2ETestCase(unittest.TestCase):
         program = Program(**kwargs)
         self.addCleanup(self._end_program, program)
         return program.start()
+
+    def open_tv_window(self, layout, choose=None, **kwargs):
+        """Starts the program (start_program(**kwargs)) and opens the layout's TV window
+        (tvwindows.open_tv_window); returns (program, TvWindow) once the window shows its
+        channel page and the page has told the host that it loaded."""
+        program = self.start_program(**kwargs)
+        window = tvwindows.open_tv_window(program, layout, choose)
+        self.web_host.wait_page_loaded(layout.name, program=program)
+        return program, window
 
     def _end_program(self, program):
         output = program.output_tail()

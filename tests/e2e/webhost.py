@@ -13,7 +13,6 @@ import select
 import socket
 import threading
 import time
-import urllib.parse
 from dataclasses import dataclass, field
 
 from waits import wait_until
@@ -21,6 +20,8 @@ from waits import wait_until
 
 DEFAULT_WEB_HOST = "127.0.0.1:18364"
 DEFAULT_FORUM_HOST = "127.0.0.1:18365"
+
+VERSION_PAGE = "/updata/ver.asp"  # the program asks it for the current version
 
 
 def web_host_address():
@@ -67,9 +68,14 @@ LINK_BOX = (100, 100, 200, 60)
 WHITE = (255, 255, 255)
 
 
+def loaded_path(name):
+    """The request by which the stand-in page `name` reports that its load event fired."""
+    return f"/loaded?page={name}"
+
+
 def stand_in_page(name, title, link=True):
     """A small page filling its browser with its colour; its load event requests
-    /loaded?page=<name>."""
+    loaded_path(name)."""
     r, g, b = PAGE_COLOURS[name]
     link_html = ""
     if link:
@@ -88,7 +94,7 @@ background: rgb({r},{g},{b}); }}</style></head>
 <script>
 window.addEventListener("load", function () {{
   var request = new XMLHttpRequest();
-  request.open("GET", "/loaded?page={name}");
+  request.open("GET", "{loaded_path(name)}");
   request.send();
 }});
 </script></body></html>
@@ -111,10 +117,6 @@ class Request:
     def route(self):
         """The path without its query."""
         return self.path.split("?", 1)[0]
-
-    @property
-    def query(self):
-        return dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(self.path).query))
 
     def header(self, name, default=None):
         for key, value in self.headers:
@@ -308,7 +310,7 @@ class WebHost:
                     body=stand_in_page("small", "channel page, small")),
                 "/tv/other.htm": Response(body=stand_in_page("other", "other page", link=False)),
                 "/tv/mp3.mp3": Response(body=silent_mp3(), content_type="audio/mpeg"),
-                "/updata/ver.asp": Response(body=b"", content_type="text/html"),
+                VERSION_PAGE: Response(body=b"", content_type="text/html"),
                 "/loaded": Response(body=b"", content_type="text/plain"),
             }
             self._raw = {}
@@ -325,7 +327,7 @@ class WebHost:
     def set_version(self, value, name="version", status=200, delay=0.0):
         """The version page answers with the header `name: value`; None sends none."""
         headers = [] if value is None else [(name, value)]
-        self.route("/updata/ver.asp", Response(status=status, body=b"", content_type="text/html",
+        self.route(VERSION_PAGE, Response(status=status, body=b"", content_type="text/html",
                                               headers=headers, delay=delay))
 
     def raw(self, responder, path=None):
@@ -384,11 +386,10 @@ class WebHost:
         return self.wait_for_request(lambda r: r.path == path, timeout,
                                      f"a request for {path}", program)
 
-    def wait_for_count(self, path, count, timeout=30, program=None):
-        """Waits until `path` was asked for at least `count` times; returns those requests."""
-        self.wait_for_request(lambda r: self.count(path) >= count, timeout,
-                              f"{count} requests for {path}", program)
-        return [r for r in self.requests() if r.path == path or r.route == path]
+    def wait_page_loaded(self, name, timeout=30, program=None):
+        """The first report of the stand-in page `name` ("large", "small", "other") that
+        its load event has fired (see loaded_path)."""
+        return self.wait_for_path(loaded_path(name), timeout, program)
 
     # -- called by the handler
 

@@ -18,6 +18,10 @@ from dataclasses import dataclass
 from waits import wait_until
 
 
+# --------------------------------------------------------------------------------------
+# Windows and their properties
+
+
 def x_run(*argv, timeout=15, check=False, binary=False):
     """Runs an X tool (an argument vector, no shell) and returns the CompletedProcess."""
     env = dict(os.environ, LC_ALL="C.UTF-8")
@@ -35,10 +39,6 @@ class WindowInfo:
     width: int
     height: int
     mapped: bool  # viewable
-
-    @property
-    def right(self):
-        return self.x + self.width
 
     @property
     def bottom(self):
@@ -171,6 +171,17 @@ def size_hints(wid):
     return hints
 
 
+def window_types(wid):
+    """The atoms in _NET_WM_WINDOW_TYPE, as a set of names (empty when none)."""
+    value = window_property(wid, "_NET_WM_WINDOW_TYPE")
+    return {atom.strip() for atom in (value or "").split(",") if atom.strip()}
+
+
+def is_tooltip(wid):
+    """True when the window says it is a tooltip (_NET_WM_WINDOW_TYPE_TOOLTIP)."""
+    return "_NET_WM_WINDOW_TYPE_TOOLTIP" in window_types(wid)
+
+
 def windows_of(pid, title=None, mapped=None):
     """WindowInfo of the process's windows, with exactly `title` when given, and mapped
     (or not) when `mapped` is True (False)."""
@@ -194,19 +205,30 @@ def describe_windows(pid):
     return "; ".join(parts) or "no windows"
 
 
-def wait_window(pid, title, timeout=30, mapped=True):
-    """Waits for exactly one window of the process with the title (mapped, unless
-    mapped=False) and returns its WindowInfo."""
-    def single():
-        found = windows_of(pid, title, mapped=mapped)
-        return found[0] if len(found) == 1 else None
-    return wait_until(single, timeout, lambda: f"one window {title!r}; {describe_windows(pid)}")
+def wait_gone(wid, timeout=15, what=None):
+    """Waits until the window no longer exists (destroyed, not merely hidden)."""
+    wait_until(lambda: window_info(wid) is None, timeout,
+               what or f"the window {wid:#x} gone")
 
 
-def wait_no_window(pid, title, timeout=15):
-    """Waits until the process shows no window with the title."""
-    wait_until(lambda: not windows_of(pid, title, mapped=True), timeout,
-               lambda: f"no window {title!r}; {describe_windows(pid)}")
+def stacking_order():
+    """The managed windows from the bottom to the top (_NET_CLIENT_LIST_STACKING)."""
+    result = x_run("xprop", "-root", "-notype", "_NET_CLIENT_LIST_STACKING")
+    _, _, ids = result.stdout.partition("#")
+    return [int(value, 16) for value in re.findall(r"0x[0-9a-fA-F]+", ids)]
+
+
+def screen_size():
+    """(width, height) of the screen."""
+    result = x_run("xdpyinfo")
+    match = re.search(r"dimensions:\s+(\d+)x(\d+) pixels", result.stdout)
+    if not match:
+        raise AssertionError("xdpyinfo gave no screen size")
+    return int(match.group(1)), int(match.group(2))
+
+
+# --------------------------------------------------------------------------------------
+# Keys, the pointer and clicks
 
 
 def active_window():
@@ -229,6 +251,26 @@ def key(*keys, delay_ms=60):
     x_run("xdotool", "key", "--delay", delay_ms, *keys, check=True)
 
 
+def pressing(*keys):
+    """A way to answer or dismiss a window (anything with an `id`): activates it and types
+    the keys (see key)."""
+    def press(window):
+        activate(window.id)
+        key(*keys)
+    return press
+
+
+def close_window(wid):
+    """Asks the window manager to close the window (_NET_CLOSE_WINDOW)."""
+    x_run("wmctrl", "-i", "-c", hex(wid), check=True)
+
+
+def closing(window):
+    """Asks the window manager to close the window (anything with an `id`), as its
+    title bar's close button does."""
+    close_window(window.id)
+
+
 def pointer_position():
     """(x, y) of the pointer on the screen."""
     result = x_run("xdotool", "getmouselocation", "--shell", check=True)
@@ -243,6 +285,13 @@ def move_pointer(x, y):
         x_run("xdotool", "mousemove", "--sync", int(x), int(y), check=True)
 
 
+def park_pointer():
+    """Moves the pointer to the screen's bottom-left corner, off every window of the
+    program and off the notification area (scripts/with-display puts it at the bottom
+    right), so that nothing is drawn as hovered and no tooltip shows."""
+    move_pointer(0, screen_size()[1] - 1)
+
+
 def click(x, y, button=1, repeat=1, delay_ms=80):
     """Moves the pointer to the absolute point and clicks (`repeat` times)."""
     move_pointer(x, y)
@@ -254,9 +303,8 @@ def click_in(window, x, y, **kwargs):
     click(window.x + x, window.y + y, **kwargs)
 
 
-def close_window(wid):
-    """Asks the window manager to close the window (_NET_CLOSE_WINDOW)."""
-    x_run("wmctrl", "-i", "-c", hex(wid), check=True)
+# --------------------------------------------------------------------------------------
+# The screen's pixels
 
 
 class Image:
@@ -302,32 +350,28 @@ def colour_close(a, b, tolerance=8):
     return all(abs(p - q) <= tolerance for p, q in zip(a, b))
 
 
-def selection_owner(name):
-    """The window that owns the X selection (for example _NET_SYSTEM_TRAY_S0), or 0."""
-    xlib = ctypes.CDLL("libX11.so.6")
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XInternAtom.restype = ctypes.c_ulong
-    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    xlib.XGetSelectionOwner.restype = ctypes.c_ulong
-    xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = xlib.XOpenDisplay(None)
-    if not display:
-        raise AssertionError("cannot open the X display")
-    try:
-        return xlib.XGetSelectionOwner(display, xlib.XInternAtom(display, name.encode(), 0))
-    finally:
-        xlib.XCloseDisplay(display)
+def runs(indices, gap=1):
+    """(first, last) of each run of the ascending numbers `indices` in which neighbours lie
+    at most `gap` apart (1: only next to each other)."""
+    found = []
+    for i in indices:
+        if found and i - found[-1][1] <= gap:
+            found[-1][1] = i
+        else:
+            found.append([i, i])
+    return [tuple(run) for run in found]
 
 
-def screen_size():
-    """(width, height) of the screen."""
-    result = x_run("xdpyinfo")
-    match = re.search(r"dimensions:\s+(\d+)x(\d+) pixels", result.stdout)
-    if not match:
-        raise AssertionError("xdpyinfo gave no screen size")
-    return int(match.group(1)), int(match.group(2))
+def dark_column_runs(image, top, bottom, gap=7, darkness=300):
+    """(first, last) column of each run of columns that hold a dark pixel (r+g+b below
+    `darkness`) between rows top and bottom-1; dark columns at most `gap` apart form one
+    run. On a menu bar each run is the caption of one entry."""
+    return runs([x for x in range(image.width)
+                 if any(sum(image.pixel(x, y)) < darkness for y in range(top, bottom))], gap)
+
+
+# --------------------------------------------------------------------------------------
+# Watching windows through a whole run
 
 
 @dataclass(frozen=True)
@@ -436,6 +480,29 @@ class WindowWatch:
                 self._lock.wait(min(remaining, 0.5))
 
 
+# --------------------------------------------------------------------------------------
+# The notification area, and a display of a test's own
+
+
+def selection_owner(name):
+    """The window that owns the X selection (for example _NET_SYSTEM_TRAY_S0), or 0."""
+    xlib = ctypes.CDLL("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XGetSelectionOwner.restype = ctypes.c_ulong
+    xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("cannot open the X display")
+    try:
+        return xlib.XGetSelectionOwner(display, xlib.XInternAtom(display, name.encode(), 0))
+    finally:
+        xlib.XCloseDisplay(display)
+
+
 _TREE_LINE = re.compile(
     r'^(?P<indent> *)(?P<id>0x[0-9a-fA-F]+) (?:\(has no name\)|"(?P<name>.*)"): '
     r"\((?P<wm_class>[^()]*)\)\s+\d+x\d+\+-?\d+\+-?\d+\s+\+-?\d+\+-?\d+\s*$")
@@ -482,33 +549,6 @@ def tray_icons(pid=None, class_name=None, tray_class="trayer"):
         if info is not None and info.mapped:
             icons.append(info)
     return icons
-
-
-def window_types(wid):
-    """The atoms in _NET_WM_WINDOW_TYPE, as a set of names (empty when none)."""
-    value = window_property(wid, "_NET_WM_WINDOW_TYPE")
-    return {atom.strip() for atom in (value or "").split(",") if atom.strip()}
-
-
-def menu_bar_captions(window, menu_height, ink=110, gap=6):
-    """The captions in the menu bar along the top of a client window (WindowInfo), left
-    to right, as the absolute centres (x, y) of runs of dark pixels: columns with ink
-    less than `gap` pixels apart belong to one caption. An entry with an empty caption
-    shows no ink and is not among them. Keep the pointer off the bar: a highlighted
-    entry draws its caption light on dark."""
-    image = grab(window.x, window.y, window.width, menu_height)
-    inked = [any(max(image.pixel(x, y)) < ink for y in range(image.height))
-             for x in range(image.width)]
-    runs = []
-    for x, dark in enumerate(inked):
-        if not dark:
-            continue
-        if runs and x - runs[-1][1] <= gap:
-            runs[-1][1] = x
-        else:
-            runs.append([x, x])
-    return [(window.x + (left + right) // 2, window.y + menu_height // 2)
-            for left, right in runs]
 
 
 class PrivateDisplay:
@@ -612,31 +652,3 @@ class PrivateDisplay:
 
     def __exit__(self, *exc):
         self.stop()
-
-
-def stacking_order():
-    """The managed windows from the bottom to the top (_NET_CLIENT_LIST_STACKING)."""
-    result = x_run("xprop", "-root", "-notype", "_NET_CLIENT_LIST_STACKING")
-    _, _, ids = result.stdout.partition("#")
-    return [int(value, 16) for value in re.findall(r"0x[0-9a-fA-F]+", ids)]
-
-
-def park_pointer():
-    """Moves the pointer to the screen's bottom-left corner, off every window of the
-    program, so that nothing it shows is drawn as hovered."""
-    move_pointer(0, screen_size()[1] - 1)
-
-
-def dark_column_runs(image, top, bottom, gap=8, darkness=300):
-    """(first, last) column of each run of columns that hold a dark pixel (r+g+b below
-    `darkness`) between rows top and bottom-1; dark columns less than `gap` apart form
-    one run. On a menu bar each run is the caption of one entry."""
-    runs = []
-    for x in range(image.width):
-        if not any(sum(image.pixel(x, y)) < darkness for y in range(top, bottom)):
-            continue
-        if runs and x - runs[-1][1] < gap:
-            runs[-1][1] = x
-        else:
-            runs.append([x, x])
-    return [tuple(run) for run in runs]

@@ -158,8 +158,10 @@ class StartupWindowTest(E2ETestCase):
                 self.web_host.clear()
                 close(program.wait_window(STARTUP_TITLE, STARTUP_TIMEOUT))
                 self.assertEqual(program.wait_exit(EXIT_TIMEOUT), 0)
-                self.assertEqual(self.channel_pages_asked(), [])
-                self.assertEqual(program.xdg_open.calls(), [])
+                # Nor does anything started on the way out show up late.
+                self.assertTrue(holds_throughout(
+                    lambda: not self.channel_pages_asked() and not program.xdg_open.calls(),
+                    QUIET_PERIOD), f"{self.web_host.paths()}, {program.xdg_open.calls()}")
 
 
 class TvWindowTest(E2ETestCase):
@@ -169,7 +171,9 @@ class TvWindowTest(E2ETestCase):
                 self.web_host.clear()
                 window = open_tv_window(program, layout)
                 assert_fixed_size_and_minimizable(self, window.info)
-                self.assertNotIn("_NET_WM_STATE_ABOVE", net_wm_state(window.id))
+                self.assertTrue(holds_throughout(
+                    lambda: "_NET_WM_STATE_ABOVE" not in net_wm_state(window.id), QUIET_PERIOD),
+                    "the window was put on top")
                 self.web_host.wait_page_loaded(layout.name, PAGE_TIMEOUT, program)
                 last = []
 

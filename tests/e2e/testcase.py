@@ -14,21 +14,19 @@ from xdisplay import save_screenshot
 
 
 class E2ETestCase(unittest.TestCase):
-    """Runs a WebHost (self.web_host) on the web host's address for each test.
+    """Runs a WebHost (self.web_host) on the web host's address (SOLVANE_E2E_WEB_HOST)
+    for each test.
 
     start_program() starts the program and registers its cleanup (open_tv_window also
     opens a TV window in it); when the test ends, the end of the program's output is
     written to stderr, which ctest shows for a failed test.
     """
 
-    web_host_address = None  # default: SOLVANE_E2E_WEB_HOST
-    needs_display = True
-
     def setUp(self):
         super().setUp()
-        if self.needs_display and not os.environ.get("DISPLAY"):
+        if not os.environ.get("DISPLAY"):
             self.fail("no X display: run the end-to-end tests under scripts/with-display")
-        self.web_host = WebHost(self.web_host_address).start()
+        self.web_host = WebHost().start()
         self.addCleanup(self.web_host.stop)
 
     def start_program(self, **kwargs):

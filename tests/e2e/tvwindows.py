@@ -12,8 +12,8 @@ from dataclasses import dataclass
 from waits import holds_throughout, wait_until
 from webhost import PAGE_COLOURS
 from xdisplay import (WindowInfo, activate, click, click_in, colour_close, dark_column_runs,
-                      describe_windows, grab, is_tooltip, key, park_pointer, pressing, runs,
-                      tray_icons, wait_gone, window_info, windows_of)
+                      grab, is_tooltip, key, park_pointer, pressing, runs, tray_icons,
+                      wait_gone, window_info, windows_of)
 
 TWIPS_PER_PIXEL = 15
 
@@ -253,10 +253,10 @@ def switch_layout(program, window, answer=pressing("alt+y")):
 
 
 def unexpected_windows(program, *expected):
-    """The program's shown windows but those with the ids `expected`, its tray icons and
-    tooltips, described."""
+    """The program's shown windows (WindowInfo) but those with the ids `expected`, its
+    tray icons and tooltips."""
     icons = {icon.id for icon in tray_icons(pid=program.pid)}
-    return [f"{w.id:#x}" for w in windows_of(program.pid, mapped=True)
+    return [w for w in windows_of(program.pid, mapped=True)
             if w.id not in expected and w.id not in icons and not is_tooltip(w.id)]
 
 
@@ -274,7 +274,7 @@ def assert_only(program, window, period, also=None, what=""):
     if not holds_throughout(as_before, period):
         description = what() if callable(what) else what
         raise AssertionError(f"{description}: running {program.running()}; expected {window}; "
-                             f"{describe_windows(program.pid)}")
+                             f"{program.describe_windows()}")
 
 
 # --------------------------------------------------------------------------------------

@@ -236,12 +236,10 @@ class WebHost:
     without its query, is the route.
     """
 
-    def __init__(self, address=None, port=None):
-        """Listens on `address` ("host:port", SOLVANE_E2E_WEB_HOST by default), or on
-        `port` there when given (0 for any free port)."""
-        host, default_port = split_address(address or web_host_address())
-        self.host = host
-        self._requested_port = default_port if port is None else port
+    def __init__(self, address=None):
+        """Listens on `address` ("host:port", SOLVANE_E2E_WEB_HOST by default; port 0 for
+        any free port)."""
+        self.host, self._requested_port = split_address(address or web_host_address())
         self._lock = threading.Condition()
         self._requests = []
         self._routes = {}

@@ -49,14 +49,13 @@ class WindowInfo:
         return (self.x + self.width / 2, self.y + self.height / 2)
 
 
-def window_ids(pid=None, name=None, class_name=None, instance_name=None, only_visible=False):
-    """Windows by the process that owns them (_NET_WM_PID), a name regex, the class or
-    the instance name of WM_CLASS; all the criteria given must hold."""
+def window_ids(pid=None, class_name=None, instance_name=None, only_visible=False):
+    """Windows by the process that owns them (_NET_WM_PID), the class or the instance name
+    of WM_CLASS; all the criteria given must hold."""
     argv = ["xdotool", "search"]
     if only_visible:
         argv.append("--onlyvisible")
-    criteria = [("--pid", pid), ("--name", name), ("--class", class_name),
-                ("--classname", instance_name)]
+    criteria = [("--pid", pid), ("--class", class_name), ("--classname", instance_name)]
     criteria = [(option, value) for option, value in criteria if value is not None]
     if len(criteria) > 1:
         argv.append("--all")
@@ -339,10 +338,9 @@ def grab(x, y, width, height):
     return _parse_ppm(result.stdout)
 
 
-def save_screenshot(path, wid=None):
-    """Saves the screen (or one window) as a PNG file, for a person to look at."""
-    x_run("import", "-silent", "-window", "root" if wid is None else hex(wid), path,
-          timeout=30)
+def save_screenshot(path):
+    """Saves the screen as a PNG file, for a person to look at."""
+    x_run("import", "-silent", "-window", "root", path, timeout=30)
     return path
 
 
@@ -387,7 +385,7 @@ class Sighting:
 
 class WindowWatch:
     """Samples, in a thread of its own, the mapped windows that match `criteria` (those of
-    window_ids: pid, name, class_name, instance_name) every `interval` seconds, from
+    window_ids: pid, class_name, instance_name) every `interval` seconds, from
     start() until stop(), and keeps one Sighting for each window and title seen mapped.
 
     For "this window never showed": a window mapped for less than one sample can slip
@@ -396,7 +394,7 @@ class WindowWatch:
 
     def __init__(self, interval=0.02, **criteria):
         if not criteria:
-            raise ValueError("WindowWatch needs a criterion (pid=..., name=..., ...)")
+            raise ValueError("WindowWatch needs a criterion (pid=..., instance_name=..., ...)")
         self._criteria = criteria
         self._interval = interval
         self._lock = threading.Condition()

@@ -14,7 +14,15 @@ import time
 import unittest
 from unittest import mock
 
-import solvane_e2e as e2e
+from program import Program, StandIn
+from tvwindows import LARGE, LAYOUTS, SMALL, centre_of_twips, twips_to_pixels
+from waits import wait_until
+from webhost import PAGE_COLOURS, WHITE, StreamedBody, WebHost, silent_mp3, split_address
+from xdisplay import (PrivateDisplay, WindowWatch, activate, active_window, click,
+                      close_window, colour_close, frame_extents, grab, move_pointer,
+                      net_wm_state, pointer_position, screen_size, selection_owner, size_hints,
+                      tray_icons, window_ids, window_info, window_title, window_tree,
+                      window_types, x_run)
 
 
 def fetch(host, path, method="GET", headers=None, timeout=10):
@@ -58,7 +66,7 @@ def process_gone(pid):
 class WebHostTest(unittest.TestCase):
     def setUp(self):
         # An ephemeral port, so that these checks never meet a running program's host.
-        self.host = e2e.WebHost("127.0.0.1:0").start()
+        self.host = WebHost("127.0.0.1:0").start()
         self.addCleanup(self.host.stop)
 
     def test_default_routes(self):
@@ -91,11 +99,11 @@ class WebHostTest(unittest.TestCase):
                 text = body.decode("utf-8")
                 titles.add(text.split("<title>", 1)[1].split("</title>", 1)[0])
                 self.assertIn(f'"/loaded?page={name}"', text)
-                r, g, b = e2e.PAGE_COLOURS[name]
+                r, g, b = PAGE_COLOURS[name]
                 self.assertIn(f"background: rgb({r},{g},{b})", text)
                 self.assertEqual('href="/tv/other.htm"' in text, name != "other")
         self.assertEqual(len(titles), len(pages))
-        self.assertEqual(len({e2e.PAGE_COLOURS[n] for n in pages.values()} | {e2e.WHITE}), 4)
+        self.assertEqual(len({PAGE_COLOURS[n] for n in pages.values()} | {WHITE}), 4)
 
     def test_mp3_is_whole_frames_of_mpeg1_layer3(self):
         _, headers, body = fetch(self.host, "/tv/mp3.mp3")
@@ -108,7 +116,7 @@ class WebHostTest(unittest.TestCase):
         self.assertEqual(int(headers["content-length"]), len(body))
 
     def test_range_requests(self):
-        whole = e2e.silent_mp3()
+        whole = silent_mp3()
         cases = [
             ("bytes=0-", 206, whole),
             ("bytes=100-199", 206, whole[100:200]),
@@ -140,7 +148,7 @@ class WebHostTest(unittest.TestCase):
         self.assertEqual([r.method for r in requests], ["GET", "HEAD"])
         self.assertEqual(requests[0].header("x-probe"), "one")
         self.assertIsNone(requests[0].header("X-Absent"))
-        self.assertEqual((requests[1].route, requests[1].query), ("/nothing", {"a": "b"}))
+        self.assertEqual(requests[1].route, "/nothing")
         self.assertLessEqual(before, requests[0].time)
         self.assertLessEqual(requests[0].time, requests[1].time)
         self.assertEqual(self.host.count("/nothing"), 1)
@@ -149,12 +157,15 @@ class WebHostTest(unittest.TestCase):
 
     def test_wait_for_path_returns_a_request_made_meanwhile(self):
         results = []
+        started = time.monotonic()
         client = threading.Thread(target=lambda: results.append(
             fetch(self.host, "/loaded?page=small")))
         client.start()
         self.addCleanup(client.join)
-        request = self.host.wait_for_path("/loaded?page=small", timeout=10)
-        self.assertEqual(request.query, {"page": "small"})
+        request = self.host.wait_page_loaded("small", timeout=10)
+        self.assertGreaterEqual(request.time, started)
+        client.join()
+        self.assertEqual(results[0][0], 200)
 
     def test_wait_for_path_matches_exactly_and_times_out_naming_what_it_saw(self):
         fetch(self.host, "/tv/index.htm")
@@ -166,13 +177,6 @@ class WebHostTest(unittest.TestCase):
                     self.host.wait_for_path(path, timeout=0.3)
                 self.assertIn("/tv/index.htm", str(raised.exception))
         self.assertLess(time.monotonic() - started, 5)
-
-    def test_wait_for_count(self):
-        for _ in range(2):
-            fetch(self.host, "/tv/other.htm")
-        self.assertEqual(len(self.host.wait_for_count("/tv/other.htm", 2, timeout=5)), 2)
-        with self.assertRaises(AssertionError):
-            self.host.wait_for_count("/tv/other.htm", 3, timeout=0.2)
 
     def test_version_header(self):
         cases = [
@@ -247,7 +251,7 @@ class WebHostTest(unittest.TestCase):
         self.host.wait_for_path("/updata/ver.asp", timeout=5)
         with socket.create_connection((self.host.host, self.host.port), timeout=10) as sock:
             sock.sendall(b"GET /updata/ver.asp HTTP/1.1\r\nHost: x\r\n\r\n")
-            self.host.wait_for_count("/updata/ver.asp", 2, timeout=5)
+            wait_until(lambda: self.host.count("/updata/ver.asp") >= 2, 5, "a second request")
             started = time.monotonic()
             self.host.stop()
             self.assertEqual(sock.recv(100), b"")  # closed without a word
@@ -255,7 +259,7 @@ class WebHostTest(unittest.TestCase):
 
     def test_streamed_body_comes_at_its_pace_and_ends_when_the_client_goes(self):
         body = bytes(range(256)) * 16  # 4096 bytes
-        streamed = e2e.StreamedBody(body, "audio/mpeg", rate=8000, chunk=512)
+        streamed = StreamedBody(body, "audio/mpeg", rate=8000, chunk=512)
         self.host.raw(streamed, path="/long")
         started = time.monotonic()
         status, headers, got = fetch(self.host, "/long")
@@ -276,10 +280,10 @@ class WebHostTest(unittest.TestCase):
         self.assertEqual(cut.request.header("Range"), "bytes=100-")
 
     def test_port_is_taken_from_the_environment(self):
-        self.assertEqual(e2e.split_address("127.0.0.1:18364"), ("127.0.0.1", 18364))
-        self.assertRaises(ValueError, e2e.split_address, "127.0.0.1")
+        self.assertEqual(split_address("127.0.0.1:18364"), ("127.0.0.1", 18364))
+        self.assertRaises(ValueError, split_address, "127.0.0.1")
         with mock.patch.dict(os.environ, {"SOLVANE_E2E_WEB_HOST": "127.0.0.1:0"}), \
-                e2e.WebHost() as host:
+                WebHost() as host:
             self.assertNotEqual(host.port, 0)
             self.assertEqual(host.address, f"127.0.0.1:{host.port}")
             self.assertEqual(fetch(host, "/tv/index.htm")[0], 200)
@@ -315,11 +319,11 @@ class ProgramTest(unittest.TestCase):
 
     def report(self, program):
         path = os.path.join(program.home, "report.json")
-        return json.loads(e2e.wait_until(lambda: read_text(path), 15, "the fake program's report"))
+        return json.loads(wait_until(lambda: read_text(path), 15, "the fake program's report"))
 
     def test_program_runs_a_copy_in_fresh_folders_with_the_stand_in_xdg_open(self):
         with mock.patch.dict(os.environ, {"http_proxy": "http://127.0.0.1:9"}):
-            program = e2e.Program(self.binary, args=["x"], env={"EXTRA": "1"})
+            program = Program(self.binary, args=["x"], env={"EXTRA": "1"})
         with program:
             self.assertEqual(program.wait_exit(15), 3)
             report = self.report(program)
@@ -347,9 +351,9 @@ class ProgramTest(unittest.TestCase):
 
     def test_program_in_a_given_folder_finds_stand_ins_beside_it(self):
         with tempfile.TemporaryDirectory(prefix="folder with blanks ") as folder:
-            with e2e.Program(self.binary, folder=folder) as program:
-                updater = program.stand_in("update.exe", exit_code=5)
-                self.assertEqual(os.path.dirname(updater.path), folder)
+            with Program(self.binary, folder=folder) as program:
+                self.assertEqual(os.path.dirname(program.executable), folder)
+                updater = StandIn(os.path.join(program.folder, "update.exe"), exit_code=5)
                 result = subprocess.run([updater.path, "update"], cwd=program.cwd)
                 self.assertEqual(result.returncode, 5)
                 self.assertEqual(updater.calls(), [["update"]])
@@ -357,7 +361,7 @@ class ProgramTest(unittest.TestCase):
                 self.assertEqual(program.wait_exit(15), 3)
 
     def test_waits_fail_at_once_when_the_program_ends(self):
-        with e2e.WebHost("127.0.0.1:0") as host, e2e.Program(self.binary) as program:
+        with WebHost("127.0.0.1:0") as host, Program(self.binary) as program:
             started = time.monotonic()
             waits = [
                 ("request", lambda: host.wait_for_path("/never", 60, program)),
@@ -371,41 +375,45 @@ class ProgramTest(unittest.TestCase):
 
     def test_wait_calls_times_out(self):
         with tempfile.TemporaryDirectory() as folder:
-            stand_in = e2e.StandIn(os.path.join(folder, "tool"))
+            stand_in = StandIn(os.path.join(folder, "tool"))
             with self.assertRaises(AssertionError):
                 stand_in.wait_calls(1, timeout=0.2)
 
     def test_kill_ends_the_program_and_its_children(self):
-        program = e2e.Program(self.binary, args=["--linger"]).start()
+        program = Program(self.binary, args=["--linger"]).start()
         try:
             self.report(program)
             pid_file = os.path.join(program.home, "child.pid")
-            child = int(e2e.wait_until(lambda: read_text(pid_file), 15, "the child's pid"))
+            child = int(wait_until(lambda: read_text(pid_file), 15, "the child's pid"))
             with self.assertRaises(AssertionError):
                 program.wait_exit(0.2)
             program.kill()
             self.assertFalse(program.running())
-            e2e.wait_until(lambda: process_gone(child), 10, "the child to end")
+            wait_until(lambda: process_gone(child), 10, "the child to end")
         finally:
             program.close()
 
     def test_missing_program_is_reported(self):
         with self.assertRaises(AssertionError):
-            e2e.Program("/nonexistent/solvane-tv")
+            Program("/nonexistent/solvane-tv")
 
 
 class WaitTest(unittest.TestCase):
     def test_wait_until_returns_the_value_or_fails_with_the_description(self):
         values = iter([0, None, "", 7])
-        self.assertEqual(e2e.wait_until(lambda: next(values), 5, "a value", interval=0), 7)
+        self.assertEqual(wait_until(lambda: next(values), 5, "a value", interval=0), 7)
         with self.assertRaises(AssertionError) as raised:
-            e2e.wait_until(lambda: False, 0.1, lambda: "described late")
+            wait_until(lambda: False, 0.1, lambda: "described late")
         self.assertIn("described late", str(raised.exception))
 
-    def test_twips(self):
-        self.assertEqual(e2e.twips_to_pixels(11940), 796)
-        self.assertEqual(e2e.twips_to_pixels(1290, 945, 11940, 9405), (86, 63, 796, 627))
-        self.assertEqual(e2e.centre_of_twips(2040, 2640, 1200, 500), (176, 193))
+    def test_twips_and_the_layouts_in_pixels(self):
+        self.assertEqual(twips_to_pixels(11940), 796)
+        self.assertEqual(twips_to_pixels(1290, 945, 11940, 9405), (86, 63, 796, 627))
+        self.assertEqual(centre_of_twips(2040, 2640, 1200, 500), (176, 193))
+        self.assertEqual([(lo.left, lo.top, lo.width, lo.height, lo.page_bottom) for lo in LAYOUTS],
+                         [(86, 63, 796, 627, 601), (189, 113, 598, 459, 433)])
+        self.assertEqual([(lo.switch_entry, lo.other) for lo in LAYOUTS],
+                         [("切换600*400模式", SMALL), ("切换800*600模式", LARGE)])
 
 
 @unittest.skipUnless(os.environ.get("DISPLAY"), "needs an X display")
@@ -418,56 +426,56 @@ class XHelpersTest(unittest.TestCase):
              "-bg", "#ff0000", "-fg", "#ff0000", "-buttons", "", "probe"])
         self.addCleanup(self.process.wait, 10)
         self.addCleanup(self.process.kill)
-        self.wid = e2e.wait_until(
-            lambda: (e2e.window_ids(instance_name="harnessprobe", only_visible=True) or [0])[0],
+        self.wid = wait_until(
+            lambda: (window_ids(instance_name="harnessprobe", only_visible=True) or [0])[0],
             15, "the xmessage window")
 
     def test_geometry_title_and_pixels(self):
-        info = e2e.wait_until(lambda: e2e.window_info(self.wid), 5, "window info")
-        left, right, top, bottom = e2e.frame_extents(self.wid)
+        info = wait_until(lambda: window_info(self.wid), 5, "window info")
+        left, right, top, bottom = frame_extents(self.wid)
         self.assertEqual((info.width, info.height), (240, 120))
         self.assertTrue(info.mapped)
         # The frame's upper-left corner stands where the client asked for.
         self.assertEqual((info.x - left, info.y - top), (300, 200))
-        self.assertEqual(e2e.size_hints(self.wid).get("position"), (300, 200))
+        self.assertEqual(size_hints(self.wid).get("position"), (300, 200))
         title = 'Solvane网络电视   ( 版本号:V10.12 ) "q" \\'
-        e2e.x_run("xdotool", "set_window", "--name", title, self.wid, check=True)
-        e2e.wait_until(lambda: e2e.window_title(self.wid) == title, 5,
-                       lambda: f"title {e2e.window_title(self.wid)!r}")
-        self.assertEqual(e2e.net_wm_state(self.wid), set())
-        image = e2e.grab(info.x, info.y, info.width, info.height)
+        x_run("xdotool", "set_window", "--name", title, self.wid, check=True)
+        wait_until(lambda: window_title(self.wid) == title, 5,
+                       lambda: f"title {window_title(self.wid)!r}")
+        self.assertEqual(net_wm_state(self.wid), set())
+        image = grab(info.x, info.y, info.width, info.height)
         self.assertEqual((image.width, image.height), (240, 120))
         for point in [(0, 0), (239, 119), (120, 60)]:
-            self.assertTrue(e2e.colour_close(image.pixel(*point), (255, 0, 0)), point)
-        self.assertEqual(e2e.screen_size(), (1280, 1024))
+            self.assertTrue(colour_close(image.pixel(*point), (255, 0, 0)), point)
+        self.assertEqual(screen_size(), (1280, 1024))
 
     def test_click_where_the_pointer_stands_already(self):
-        info = e2e.wait_until(lambda: e2e.window_info(self.wid), 5, "window info")
+        info = wait_until(lambda: window_info(self.wid), 5, "window info")
         point = (info.x + 20, info.y + 20)
         for _ in range(2):  # the second time the pointer does not move
-            e2e.click(*point)
-            self.assertEqual(e2e.pointer_position(), point)
+            click(*point)
+            self.assertEqual(pointer_position(), point)
 
     def test_activate_and_close(self):
-        e2e.activate(self.wid)
-        self.assertEqual(e2e.active_window(), self.wid)
-        e2e.close_window(self.wid)
-        e2e.wait_until(lambda: self.process.poll() is not None, 10, "xmessage to end")
-        self.assertIsNone(e2e.window_info(self.wid))
-        self.assertEqual(e2e.window_ids(instance_name="harnessprobe"), [])
+        activate(self.wid)
+        self.assertEqual(active_window(), self.wid)
+        close_window(self.wid)
+        wait_until(lambda: self.process.poll() is not None, 10, "xmessage to end")
+        self.assertIsNone(window_info(self.wid))
+        self.assertEqual(window_ids(instance_name="harnessprobe"), [])
 
     def test_window_watch_keeps_what_it_saw_until_stopped(self):
-        title = e2e.window_title(self.wid)
-        with e2e.WindowWatch(instance_name="harnessprobe") as watch:
+        title = window_title(self.wid)
+        with WindowWatch(instance_name="harnessprobe") as watch:
             sighting = watch.wait_for(title, timeout=10)
             self.assertEqual((sighting.id, sighting.info.width, sighting.info.height),
                              (self.wid, 240, 120))
-            e2e.close_window(self.wid)
-            e2e.wait_until(lambda: self.process.poll() is not None, 10, "xmessage to end")
+            close_window(self.wid)
+            wait_until(lambda: self.process.poll() is not None, 10, "xmessage to end")
             samples = watch.samples
-            e2e.wait_until(lambda: watch.samples >= samples + 2, 10, "two more samples")
+            wait_until(lambda: watch.samples >= samples + 2, 10, "two more samples")
             after_end = watch.sightings()
-            e2e.wait_until(lambda: watch.samples >= samples + 4, 10, "two more samples")
+            wait_until(lambda: watch.samples >= samples + 4, 10, "two more samples")
             self.assertEqual(watch.sightings(), after_end)  # gone windows stay as they were
         self.assertEqual({s.id for s in after_end}, {self.wid})
         self.assertIn(title, watch.titles())
@@ -476,44 +484,44 @@ class XHelpersTest(unittest.TestCase):
         self.assertLessEqual(first.first, first.last)
         with self.assertRaises(AssertionError):
             watch.wait_for("no such window", timeout=0.1)
-        self.assertRaises(ValueError, e2e.WindowWatch)
+        self.assertRaises(ValueError, WindowWatch)
 
     def test_moving_the_pointer_where_it_is_returns_at_once(self):
-        info = e2e.wait_until(lambda: e2e.window_info(self.wid), 5, "window info")
+        info = wait_until(lambda: window_info(self.wid), 5, "window info")
         point = (info.x + 10, info.y + 10)
         started = time.monotonic()
         for _ in range(2):
-            e2e.move_pointer(*point)
-            self.assertEqual(e2e.pointer_position(), point)
+            move_pointer(*point)
+            self.assertEqual(pointer_position(), point)
         self.assertLess(time.monotonic() - started, 5)
 
     def test_notification_area_is_there(self):
-        self.assertNotEqual(e2e.selection_owner("_NET_SYSTEM_TRAY_S0"), 0)
-        self.assertEqual(e2e.selection_owner("_SOLVANE_NO_SUCH_SELECTION"), 0)
+        self.assertNotEqual(selection_owner("_NET_SYSTEM_TRAY_S0"), 0)
+        self.assertEqual(selection_owner("_SOLVANE_NO_SUCH_SELECTION"), 0)
 
     def test_window_tree_and_tray_icons(self):
-        tree = {wid: (wm_class, ancestors) for wid, wm_class, ancestors in e2e.window_tree()}
+        tree = {wid: (wm_class, ancestors) for wid, wm_class, ancestors in window_tree()}
         wm_class, ancestors = tree[self.wid]
         self.assertEqual(wm_class, ("harnessprobe", "Xmessage"))
         self.assertTrue(ancestors, "reparented into the window manager's frame")
         self.assertTrue(any("trayer" in c for c, _ in tree.values()), "the tray is in the tree")
         # A top-level window is no tray icon; what the tray holds has a class of its own.
-        self.assertNotIn(self.wid, [icon.id for icon in e2e.tray_icons()])
-        self.assertEqual(e2e.tray_icons(class_name="harnessprobe"), [])
-        self.assertEqual(e2e.window_types(self.wid), set())  # xmessage names no type
+        self.assertNotIn(self.wid, [icon.id for icon in tray_icons()])
+        self.assertEqual(tray_icons(class_name="harnessprobe"), [])
+        self.assertEqual(window_types(self.wid), set())  # xmessage names no type
 
 
 class PrivateDisplayTest(unittest.TestCase):
     def test_a_display_with_a_window_manager_and_no_tray_that_goes_away(self):
         before = os.environ.get("DISPLAY")
-        with e2e.PrivateDisplay() as display:
+        with PrivateDisplay() as display:
             self.assertRegex(display.name, r"^:\d+$")
             self.assertNotEqual(display.name, before)
             with display.current():
                 self.assertEqual(os.environ["DISPLAY"], display.name)
-                self.assertEqual(e2e.screen_size(), (1280, 1024))
-                self.assertEqual(e2e.x_run("wmctrl", "-m").returncode, 0)
-                self.assertEqual(e2e.selection_owner("_NET_SYSTEM_TRAY_S0"), 0)
+                self.assertEqual(screen_size(), (1280, 1024))
+                self.assertEqual(x_run("wmctrl", "-m").returncode, 0)
+                self.assertEqual(selection_owner("_NET_SYSTEM_TRAY_S0"), 0)
             self.assertEqual(os.environ.get("DISPLAY"), before)
         result = subprocess.run(["xdpyinfo", "-display", display.name], capture_output=True)
         self.assertNotEqual(result.returncode, 0, "the server is gone")

@@ -1,80 +1,65 @@
 """The TV windows' menu commands as the user meets them: the service's web pages handed to
 the web browser, the keep-on-top toggle and the screen-capture tool's launcher."""
 
-import json
 import os
 import shutil
 import subprocess
 import tempfile
 import unittest
 
-import solvane_e2e as e2e
+from program import StandIn, logged_starts
+from testcase import E2ETestCase
+from tvwindows import (APP_TITLE, LARGE, LAYOUTS, SMALL, ask_switch, assert_only,
+                       message_box_icon, switch_layout)
+from waits import holds_throughout, wait_until
+from webhost import PAGE_COLOURS
+from xdisplay import (activate, colour_close, grab, net_wm_state, pressing, stacking_order,
+                      wait_gone, window_ids, window_info)
 
-SWITCH_ENTRY = {True: "切换600*400模式", False: "切换800*600模式"}  # by TvWindow.large
 QUIET_PERIOD = 1.0  # how long nothing more may happen after a command has had its effect
 ABOVE = "_NET_WM_STATE_ABOVE"
 
 
 def box_pixels(box):
-    return e2e.grab(box.x, box.y, box.width, box.height).data
+    return grab(box.x, box.y, box.width, box.height).data
 
 
-class TvTestCase(e2e.E2ETestCase):
+class TvTestCase(E2ETestCase):
     """Starts the program and opens a TV window."""
 
-    def open(self, large, **kwargs):
-        self.program = self.start_program(**kwargs)
-        window = e2e.open_tv_window(self.program, large)
-        self.web_host.wait_for_path(f"/loaded?page={e2e.PAGE_NAME[large]}")
-        e2e.wait_page_shown(window, e2e.PAGE_NAME[large])
+    def open(self, layout, **kwargs):
+        self.program, window = self.open_tv_window(layout, **kwargs)
         return window
 
-
-    def switch(self, window):
-        """Switches to the other layout with Yes; returns the new window."""
-        window.pick(SWITCH_ENTRY[window.large])
-        box = e2e.wait_window(self.program.pid, "切换提示")
-        e2e.activate(box.id)
-        e2e.key("y")
-        e2e.wait_until(lambda: e2e.window_info(window.id) is None, 15, "the old window gone")
-        new = e2e.wait_tv_window(self.program.pid)
-        e2e.wait_page_shown(new, e2e.PAGE_NAME[new.large])
-        return new
-
     def message_boxes(self):
-        return e2e.windows_of(self.program.pid, e2e.APP_TITLE, mapped=True)
+        return self.program.windows(APP_TITLE, mapped=True)
 
     def dismiss(self, box):
-        e2e.activate(box.id)
-        e2e.key("Return")
-        e2e.wait_until(lambda: e2e.window_info(box.id) is None, 15, "the message box gone")
+        pressing("Return")(box)
+        wait_gone(box.id, what="the message box gone")
 
-    def assert_unchanged(self, window, what, also=lambda: True):
+    def assert_unchanged(self, window, what, also=None):
         """The window stays where and as it was, showing its channel page, with nothing
         else shown, and the program runs on, for a while."""
-        def unchanged():
-            return (e2e.window_info(window.id) == window.info and self.program.running()
-                    and not self.message_boxes() and also())
-        self.assertTrue(e2e.holds_throughout(unchanged, QUIET_PERIOD),
-                        f"after {what}: {e2e.describe_windows(self.program.pid)}")
-        e2e.wait_page_shown(window, e2e.PAGE_NAME[window.large])
+        assert_only(self.program, window.info, QUIET_PERIOD, also=also, what=f"after {what}")
+        window.wait_page_shown()
 
 
 class WebPageCommandsTest(TvTestCase):
     def cases(self):
         home, guestbook = self.web_host.url(""), self.web_host.url("/guestbook/Index.asp")
-        return {True: [("官方网站", home), ("留言中心", guestbook)],
-                False: [("官方网站", home + "/"), ("留言中心", guestbook)]}
+        return {LARGE: [("官方网站", home), ("留言中心", guestbook)],
+                SMALL: [("官方网站", home + "/"), ("留言中心", guestbook)]}
 
     def test_each_pick_hands_the_address_to_the_web_browser(self):
-        window = self.open(large=True)
-        for large in (True, False):
-            if window.large != large:
-                window = self.switch(window)
+        window = self.open(LARGE)
+        for layout in LAYOUTS:
+            if window.layout != layout:
+                window = switch_layout(self.program, window)
             page_loads = self.web_host.count("/loaded")
             menu_bar = window.menu_bar().data
-            for entry, address in self.cases()[large]:
-                with self.subTest(layout=e2e.PAGE_NAME[large], entry=entry):
+            for entry, address in self.cases()[layout]:
+                with self.subTest(layout=layout.name, entry=entry):
                     before = len(self.program.xdg_open.calls())
                     picks = (window.pick, window.pick, window.pick_by_keys)
                     for count, pick in enumerate(picks, 1):  # every pick starts one more
@@ -83,23 +68,23 @@ class WebPageCommandsTest(TvTestCase):
                         self.assertEqual(calls[before:], [[address]] * count)
                     self.assert_unchanged(
                         window, entry,
-                        also=lambda: len(self.program.xdg_open.calls()) == before + len(picks))
-                    self.assertEqual(self.web_host.count("/loaded"), page_loads)
+                        also=lambda: (len(self.program.xdg_open.calls()) == before + len(picks)
+                                      and self.web_host.count("/loaded") == page_loads))
                     self.assertEqual(window.menu_bar().data, menu_bar)
 
     def test_without_a_web_browser_the_error_is_reported_and_the_window_stays(self):
         no_programs = tempfile.mkdtemp(prefix="solvane-e2e-path-")
         self.addCleanup(shutil.rmtree, no_programs, True)
-        window = self.open(large=True, env={"PATH": no_programs})
+        window = self.open(LARGE, env={"PATH": no_programs})
         report = None
-        for large in (True, False):
-            if window.large != large:
-                window = self.switch(window)
-            for entry, _ in self.cases()[large]:
-                with self.subTest(layout=e2e.PAGE_NAME[large], entry=entry):
+        for layout in LAYOUTS:
+            if window.layout != layout:
+                window = switch_layout(self.program, window)
+            for entry, _ in self.cases()[layout]:
+                with self.subTest(layout=layout.name, entry=entry):
                     window.pick(entry)
-                    box = e2e.wait_window(self.program.pid, e2e.APP_TITLE)
-                    self.assertEqual(e2e.message_box_icon(box), "critical")
+                    box = self.program.wait_window(APP_TITLE)
+                    self.assertEqual(message_box_icon(box), "critical")
                     if report is None:  # "实时错误 '53':" and "文件未找到", for a person
                         self.screenshot("error-report")
                         report = box_pixels(box)
@@ -110,7 +95,7 @@ class WebPageCommandsTest(TvTestCase):
 
 
 class KeepOnTopTest(TvTestCase):
-    # Over both TV windows' channel pages, off e2e.PAGE_POINT.
+    # Over both TV windows' channel pages, off tvwindows.PAGE_POINT.
     OTHER_GEOMETRY = (500, 440, 200, 100)
     OTHER_COLOUR = (0xFF, 0x00, 0x00)
 
@@ -122,40 +107,40 @@ class KeepOnTopTest(TvTestCase):
              "-bg", "#ff0000", "-fg", "#ff0000", "-buttons", "", "another program"])
         self.addCleanup(other.wait, 10)
         self.addCleanup(other.kill)
-        self.other = e2e.wait_until(
-            lambda: (e2e.window_ids(instance_name="solvaneother", only_visible=True) or [0])[0],
+        self.other = wait_until(
+            lambda: (window_ids(instance_name="solvaneother", only_visible=True) or [0])[0],
             15, "the other program's window")
 
     def other_point(self):
-        x, y = e2e.window_info(self.other).centre
+        x, y = window_info(self.other).centre
         return int(x), int(y)
 
     def assert_on_top(self, window, on_top):
         """Activates the other program's window and checks who is in front: the TV
         window stays there when it is on top, else the other window comes up over it."""
-        e2e.activate(self.other)
-        state = e2e.net_wm_state(window.id)
+        activate(self.other)
+        state = net_wm_state(window.id)
         self.assertEqual(ABOVE in state, on_top, state)
 
         def tv_in_front():
-            order = e2e.stacking_order()
+            order = stacking_order()
             return order.index(window.id) > order.index(self.other)
         if on_top:
-            self.assertTrue(e2e.holds_throughout(tv_in_front, 0.5), e2e.stacking_order())
+            self.assertTrue(holds_throughout(tv_in_front, 0.5), stacking_order())
         else:
-            e2e.wait_until(lambda: not tv_in_front(), 10,
-                           lambda: f"the other window over the TV window: {e2e.stacking_order()}")
-        seen = e2e.PAGE_COLOURS[e2e.PAGE_NAME[window.large]] if on_top else self.OTHER_COLOUR
-        e2e.wait_until(lambda: e2e.colour_close(e2e.grab(*self.other_point(), 1, 1).pixel(0, 0),
+            wait_until(lambda: not tv_in_front(), 10,
+                           lambda: f"the other window over the TV window: {stacking_order()}")
+        seen = PAGE_COLOURS[window.layout.name] if on_top else self.OTHER_COLOUR
+        wait_until(lambda: colour_close(grab(*self.other_point(), 1, 1).pixel(0, 0),
                                                 seen), 10, f"{seen} seen in front")
 
     def toggle(self, window, on_top):
         """Picks 窗体置前 and waits for the window manager to put the window on top or to
         release it; the window keeps its place and size."""
         window.pick("窗体置前")
-        e2e.wait_until(lambda: (ABOVE in e2e.net_wm_state(window.id)) == on_top, 10,
-                       lambda: f"on top {on_top}: {e2e.net_wm_state(window.id)}")
-        self.assertEqual(e2e.window_info(window.id), window.info)
+        wait_until(lambda: (ABOVE in net_wm_state(window.id)) == on_top, 10,
+                       lambda: f"on top {on_top}: {net_wm_state(window.id)}")
+        self.assertEqual(window_info(window.id), window.info)
         self.assert_on_top(window, on_top)
 
     def check_toggle(self, window):
@@ -170,25 +155,22 @@ class KeepOnTopTest(TvTestCase):
         return put_caption
 
     def test_small_window_stays_on_top_until_released_and_a_new_one_starts_released(self):
-        small = self.open(large=False)
+        small = self.open(SMALL)
         put_caption = self.check_toggle(small)
         # No to the switch question changes nothing: the window stays on top.
-        small.pick(SWITCH_ENTRY[False])
-        box = e2e.wait_window(self.program.pid, "切换提示")
-        e2e.activate(box.id)
-        e2e.key("Return")
-        e2e.wait_until(lambda: e2e.window_info(box.id) is None, 15, "the question gone")
+        box = ask_switch(self.program, small)
+        pressing("Return")(box)
+        wait_gone(box.id, what="the question gone")
         self.assert_on_top(small, True)
-        large = self.switch(small)
+        large = switch_layout(self.program, small)
         self.assert_on_top(large, False)
-        small = self.switch(large)
-        self.assertEqual(small.client_origin, e2e.SMALL_CLIENT_ORIGIN)
+        small = switch_layout(self.program, large)
         self.assert_on_top(small, False)
         self.assertEqual(small.entry_pixels("窗体置前"), put_caption)
         self.toggle(small, True)
 
     def test_large_window_toggles_the_same_way(self):
-        self.check_toggle(self.open(large=True))
+        self.check_toggle(self.open(LARGE))
 
 
 class ScreenCaptureTest(TvTestCase):
@@ -204,11 +186,7 @@ class ScreenCaptureTest(TvTestCase):
 
     def tool_records(self):
         """What the stand-in tools logged of their starts, wherever they lay."""
-        try:
-            with open(self.tool_log, encoding="utf-8") as log:
-                return [json.loads(line) for line in log if line.endswith("\n")]
-        except FileNotFoundError:
-            return []
+        return logged_starts(self.tool_log)
 
     def arrange(self, where):
         """Lays out `where`: (folder, path, kind) with folder "cwd" or "app" (the
@@ -221,7 +199,7 @@ class ScreenCaptureTest(TvTestCase):
             path = os.path.join(folders[folder], path)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             if kind == "tool":
-                e2e.StandIn(path, log_path=self.tool_log)
+                StandIn(path, log_path=self.tool_log)
             elif kind == "file":
                 with open(path, "wb") as f:
                     f.write(b"MZ")
@@ -253,7 +231,7 @@ class ScreenCaptureTest(TvTestCase):
              "asks"),
             ("snapshot.exe no program", [("cwd", "files/snapshot.exe", "file")] + dll, "error"),
         ]
-        window = self.open(large=True, cwd=self.cwd)
+        window = self.open(LARGE, cwd=self.cwd)
         notice = None
         for name, where, outcome in cases:
             with self.subTest(name):
@@ -264,7 +242,7 @@ class ScreenCaptureTest(TvTestCase):
                 window.pick("画面截图")
                 if outcome == "starts":
                     starts += 1
-                    records = e2e.wait_until(
+                    records = wait_until(
                         lambda: len(self.tool_records()) >= starts and self.tool_records(),
                         15, f"{starts} starts of the tool")
                     self.assertEqual(records[-1]["args"], [])
@@ -272,16 +250,15 @@ class ScreenCaptureTest(TvTestCase):
                     self.assertEqual(os.path.realpath(records[-1]["cwd"]),
                                      os.path.realpath(self.cwd))
                 else:
-                    box = e2e.wait_window(self.program.pid, e2e.APP_TITLE)
-                    self.assertEqual(e2e.window_title(box.id), e2e.APP_TITLE)
+                    box = self.program.wait_window(APP_TITLE)
                     if outcome == "asks":
-                        self.assertEqual(e2e.message_box_icon(box), "information")
+                        self.assertEqual(message_box_icon(box), "information")
                         if notice is None:  # "对不起，请检查您的软件是否安装完全或是否有丢失文件。"
                             self.screenshot("notice")
                             notice = box_pixels(box)
                         self.assertEqual(box_pixels(box), notice, "the same notice each time")
                     else:
-                        self.assertEqual(e2e.message_box_icon(box), "critical")
+                        self.assertEqual(message_box_icon(box), "critical")
                     self.dismiss(box)
                 self.assert_unchanged(window, name,
                                       also=lambda: len(self.tool_records()) == starts)

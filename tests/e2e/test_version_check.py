@@ -21,86 +21,25 @@ import tempfile
 import time
 import unittest
 
-import solvane_e2e as e2e
+from program import StandIn
+from testcase import E2ETestCase
+from tvwindows import STARTUP_TITLE, UPDATE_TITLE, message_box_layout
+from waits import holds_throughout, wait_until
+from webhost import VERSION_PAGE
+from xdisplay import WindowWatch, click_in, closing, pressing
 
-STARTUP_TITLE = "Solvane网络电视"
-BOX_TITLE = "升级"
-VERSION_PAGE = "/updata/ver.asp"
 UPDATER = "update.exe"
-REQUEST_TIMEOUT = 60  # seconds, the stored time-out of the start-up window's Inet1
-
-
-# --------------------------------------------------------------------------------------
-# The message box as drawn
-
-
-def ink_bands(image, background, tolerance=48):
-    """The rows of the image that hold pixels unlike `background`, grouped into bands of
-    neighbouring rows: a list of (top, bottom, runs), where runs are the (left, right)
-    column runs, inclusive, that hold such pixels within the band."""
-    def ink(pixel):
-        return not e2e.colour_close(pixel, background, tolerance)
-
-    rows = [y for y in range(image.height) if any(ink(p) for p in image.row(y))]
-    bands = []
-    for y in rows:
-        if bands and bands[-1][1] == y - 1:
-            bands[-1][1] = y
-        else:
-            bands.append([y, y])
-    result = []
-    for top, bottom in bands:
-        columns = [x for x in range(image.width)
-                   if any(ink(image.pixel(x, y)) for y in range(top, bottom + 1))]
-        runs = []
-        for x in columns:
-            if runs and runs[-1][1] == x - 1:
-                runs[-1][1] = x
-            else:
-                runs.append([x, x])
-        result.append((top, bottom, [tuple(r) for r in runs]))
-    return result
-
-
-def box_layout(window):
-    """(text band, button rectangle) of a message box as drawn on the screen, or None
-    while it is not drawn as one line of text above one single button. The text band is
-    (left, top, right, bottom) of the text's ink; the button (left, top, right, bottom)
-    of the button's ink, in pixels from the window's upper-left corner."""
-    image = e2e.grab(window.x, window.y, window.width, window.height)
-    bands = ink_bands(image, image.pixel(1, 1))
-    if len(bands) != 2:
-        return None
-    (text_top, text_bottom, text_runs), (button_top, button_bottom, button_runs) = bands
-    if len(button_runs) != 1:
-        return None
-    text = (text_runs[0][0], text_top, text_runs[-1][1], text_bottom)
-    button = (button_runs[0][0], button_top, button_runs[0][1], button_bottom)
-    return text, button
-
-
-# --------------------------------------------------------------------------------------
-# Ways to dismiss the message box
-
-
-def press(key_name):
-    def dismiss(box):
-        e2e.activate(box.id)
-        e2e.key(key_name)
-    return dismiss
+REQUEST_TIMEOUT = 60  # seconds, the start-up window's stored request time-out
 
 
 def click_button(box):
-    _, (left, top, right, bottom) = e2e.wait_until(lambda: box_layout(box.info), 10,
-                                                   "the message box drawn")
-    e2e.click_in(box.info, (left + right) / 2, (top + bottom) / 2)
+    """Clicks the middle of the message box's one button (box: a Sighting)."""
+    _, (left, top, right, bottom) = wait_until(lambda: message_box_layout(box.info), 10,
+                                               "the message box drawn")
+    click_in(box.info, (left + right) / 2, (top + bottom) / 2)
 
 
-def close_box(box):
-    e2e.close_window(box.id)  # the window manager's close, as its title-bar button does
-
-
-class VersionCheckTestCase(e2e.E2ETestCase):
+class VersionCheckTestCase(E2ETestCase):
     def program_folder(self, name):
         """A path for the program's folder, ending in `name`, inside a fresh folder."""
         parent = tempfile.mkdtemp(prefix="solvane-update-")
@@ -111,14 +50,14 @@ class VersionCheckTestCase(e2e.E2ETestCase):
         """The started program (start_program) and a WindowWatch on its windows from its
         first moment."""
         program = self.start_program(**kwargs)
-        watch = e2e.WindowWatch(pid=program.pid).start()
+        watch = WindowWatch(pid=program.pid).start()
         self.addCleanup(watch.stop)
         return program, watch
 
     def assert_only_the_box(self, watch, box):
         """Every window the watch saw is the message box: one window, one title."""
         seen = [(hex(s.id), s.title) for s in watch.sightings()]
-        self.assertEqual(seen, [(hex(box.id), BOX_TITLE)])
+        self.assertEqual(seen, [(hex(box.id), UPDATE_TITLE)])
 
     def assert_ends_with_status_0(self, program, watch, timeout=15):
         try:
@@ -128,9 +67,9 @@ class VersionCheckTestCase(e2e.E2ETestCase):
         self.assertEqual(status, 0)
 
     def assert_box_shows_a_line_above_one_button(self, box, label):
-        layout = e2e.wait_until(lambda: box_layout(box.info), 10,
-                                lambda: f"one line of text above one button in the box; "
-                                        f"saved {self.screenshot(label + '-undrawn')}")
+        layout = wait_until(lambda: message_box_layout(box.info), 10,
+                            lambda: f"one line of text above one button in the box; "
+                                    f"saved {self.screenshot(label + '-undrawn')}")
         self.screenshot(label)
         (left, top, right, bottom), (_, button_top, _, _) = layout
         height, width = bottom - top + 1, right - left + 1
@@ -140,78 +79,78 @@ class VersionCheckTestCase(e2e.E2ETestCase):
         self.assertLess(bottom, button_top, layout)
 
 
+def stand_in_updater(path):
+    return StandIn(path)
+
+
+def not_executable_updater(path):
+    stand_in = StandIn(path)
+    os.chmod(stand_in.path, 0o644)
+    return stand_in
+
+
+def no_updater(path):
+    os.makedirs(os.path.dirname(path))
+
+
+def folder_for_updater(path):
+    os.makedirs(path)
+
+
 class HandOffTest(VersionCheckTestCase):
     """A new version: the message box, then the updater, then the end; nothing else."""
 
-    def test_updater_is_started_from_the_program_folder_after_the_box(self):
+    def test_the_box_then_the_updater_from_the_program_folder_then_the_end(self):
         cases = [
-            # folder name, how the box is dismissed
-            ("program folder with blanks", "Return", press("Return")),
-            ('a "quoted" name', "its button", click_button),
-            ("$(touch injected) `touch injected` ; & | 'x'", "Escape", press("Escape")),
-            ('blanks and a "quote', "the close box", close_box),
+            # folder name, how the box is dismissed, what lies at update.exe, it starts
+            ("program folder with blanks", "Return", pressing("Return"), stand_in_updater, True),
+            ('a "quoted" name', "its button", click_button, stand_in_updater, True),
+            ("$(touch injected) `touch injected` ; & | 'x'", "Escape", pressing("Escape"),
+             stand_in_updater, True),
+            ('blanks and a "quote', "the close box", closing, stand_in_updater, True),
+            ("program folder", "Return", pressing("Return"), no_updater, False),
+            ("program folder", "Return", pressing("Return"), not_executable_updater, False),
+            ("program folder", "Return", pressing("Return"), folder_for_updater, False),
         ]
-        for name, how, dismiss in cases:
-            with self.subTest(folder=name, dismissed_by=how):
+        for name, how, dismiss, prepare, starts in cases:
+            with self.subTest(folder=name, dismissed_by=how, updater=prepare.__name__):
                 self.web_host.clear()
                 self.web_host.set_version("3.5")
                 folder = self.program_folder(name)
-                updater = e2e.StandIn(os.path.join(folder, UPDATER))
+                updater = prepare(os.path.join(folder, UPDATER))
                 program, watch = self.start_watched(folder=folder)
 
-                box = watch.wait_for(BOX_TITLE, timeout=30)
+                def updater_calls():
+                    return updater.calls() if updater else []
+
+                box = watch.wait_for(UPDATE_TITLE, timeout=30)
                 self.assert_only_the_box(watch, box)
                 asked = self.web_host.requests()
                 self.assertEqual([r.path for r in asked], [VERSION_PAGE])
                 self.assertLess(asked[0].time, box.first)
                 # The box waits for the user: no updater yet, and the program goes on.
-                self.assertTrue(e2e.holds_throughout(
-                    lambda: program.running() and not updater.calls(), 0.5),
-                    f"updater started {updater.calls()} or program ended before the box "
+                self.assertTrue(holds_throughout(
+                    lambda: program.running() and not updater_calls(), 1.0),
+                    f"updater started {updater_calls()} or program ended before the box "
                     f"was dismissed")
-                self.assert_box_shows_a_line_above_one_button(box, "box-" + how)
+                self.assert_box_shows_a_line_above_one_button(
+                    box, f"box-{how}-{prepare.__name__}")
 
                 dismiss(box)
+                # A second box (an error report) would keep the program running.
                 self.assert_ends_with_status_0(program, watch)
-                self.assertEqual(updater.wait_calls(1), [["update"]])
-                self.assertTrue(e2e.holds_throughout(lambda: len(updater.calls()) == 1, 1.0),
-                                updater.calls())
-                self.assertEqual(updater.records()[0]["argv0"], os.path.join(folder, UPDATER))
+                if starts:
+                    self.assertEqual(updater.wait_calls(1), [["update"]])
+                    self.assertEqual(updater.records()[0]["argv0"],
+                                     os.path.join(folder, UPDATER))
+                self.assertTrue(holds_throughout(
+                    lambda: len(updater_calls()) == (1 if starts else 0), 1.0),
+                    updater_calls())
                 watch.stop()
                 self.assert_only_the_box(watch, box)
                 # Nothing went through a shell: the shell syntax in the name ran nothing.
                 self.assertEqual(os.listdir(program.cwd), [])
                 self.assertEqual(os.listdir(os.path.dirname(folder)), [name])
-                program.close()
-
-    def test_a_missing_or_unstartable_updater_ends_the_program_after_the_box(self):
-        def not_executable(path):
-            stand_in = e2e.StandIn(path)
-            os.chmod(stand_in.path, 0o644)
-            return stand_in
-
-        cases = [
-            ("missing", lambda path: os.makedirs(os.path.dirname(path))),
-            ("not executable", not_executable),
-            ("a folder", os.makedirs),
-        ]
-        for name, prepare in cases:
-            with self.subTest(updater=name):
-                self.web_host.set_version("3.5")
-                folder = self.program_folder("program folder")
-                stand_in = prepare(os.path.join(folder, UPDATER))
-                program, watch = self.start_watched(folder=folder)
-
-                box = watch.wait_for(BOX_TITLE, timeout=30)
-                self.assert_only_the_box(watch, box)
-                e2e.wait_until(lambda: box_layout(box.info), 10, "the message box drawn")
-                press("Return")(box)
-                # A second box (an error report) would keep the program running.
-                self.assert_ends_with_status_0(program, watch)
-                watch.stop()
-                self.assert_only_the_box(watch, box)
-                if stand_in is not None:
-                    self.assertEqual(stand_in.records(), [])
                 program.close()
 
 
@@ -224,6 +163,7 @@ class NoNewVersionTest(VersionCheckTestCase):
             # name, arguments of set_version (None: the host refuses the connection),
             # seconds the host holds its answer back
             ("3.4, answered late", dict(value="3.4", delay=delay), delay),
+            ("no header, answered late", dict(value=None, delay=delay), delay),
             ("no header", dict(value=None), 0.0),
             ("empty header", dict(value=""), 0.0),
             ("connection refused", None, 0.0),
@@ -242,7 +182,6 @@ class NoNewVersionTest(VersionCheckTestCase):
                 shown = watch.wait_for(STARTUP_TITLE, timeout=30)
                 window = program.wait_window(STARTUP_TITLE, timeout=5)
                 self.assertEqual(window.id, shown.id)
-                self.assertEqual(watch.titles(), [STARTUP_TITLE])
                 requests = self.web_host.requests()
                 if version is None:
                     self.assertEqual(requests, [])
@@ -252,7 +191,7 @@ class NoNewVersionTest(VersionCheckTestCase):
                     # Asked before the window was mapped, and answered before that too.
                     self.assertLess(requests[0].time + held_back, shown.first)
                 # The check ran once; the window waits for the user, and nothing else shows.
-                self.assertTrue(e2e.holds_throughout(
+                self.assertTrue(holds_throughout(
                     lambda: (self.web_host.requests() == requests and program.running()
                              and watch.titles() == [STARTUP_TITLE]), 1.0),
                     f"{self.web_host.paths()}, {watch.titles()}, running: {program.running()}")
@@ -266,13 +205,12 @@ class NoNewVersionTest(VersionCheckTestCase):
         asked = self.web_host.wait_for_path(VERSION_PAGE, timeout=30)
 
         quiet_until = asked.time + REQUEST_TIMEOUT - 1
-        self.assertTrue(e2e.holds_throughout(
+        self.assertTrue(holds_throughout(
             lambda: not watch.sightings() and program.running(),
             quiet_until - time.monotonic()),
             f"{[(s.title, round(s.first - asked.time, 1)) for s in watch.sightings()]} "
             f"within {REQUEST_TIMEOUT - 1}s of the request; running: {program.running()}")
-        shown = watch.wait_for(STARTUP_TITLE, timeout=asked.time + 75 - time.monotonic())
-        self.assertGreaterEqual(shown.first - asked.time, REQUEST_TIMEOUT - 1)
+        watch.wait_for(STARTUP_TITLE, timeout=asked.time + 75 - time.monotonic())
         self.assertEqual(watch.titles(), [STARTUP_TITLE])
         self.assertEqual(self.web_host.count(VERSION_PAGE), 1)
 

@@ -25,7 +25,7 @@ class E2ETestCase(unittest.TestCase):
     def setUp(self):
         super().setUp()
         if not os.environ.get("DISPLAY"):
-            self.fail("no X display: run the end-to-end tests under scripts/with-display")
+            self.skipTest("no X display: run the end-to-end tests under scripts/with-display")
         self.web_host = WebHost().start()
         self.addCleanup(self.web_host.stop)
 

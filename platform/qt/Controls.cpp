@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QUrl>
 
 #include "platform/Address.h"
@@ -96,10 +97,27 @@ QWidget* withBrowsersConfigured(QWidget* parent) {
 BrowserControl::BrowserControl(QWidget* parent) : QWebEngineView(withBrowsersConfigured(parent)) {
     setPage(new BrowserPage(this));
     setContextMenuPolicy(Qt::NoContextMenu);
+    // A link the user followed is the page to come back to.
+    connect(page(), &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (!url.isEmpty()) lastAddress_ = url;
+    });
+    connect(page(), &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { rendererEnded(status); });
 }
 
 void BrowserControl::Navigate(const std::string& address) {
-    setUrl(QUrl(QString::fromStdString(browserAddress(address)), QUrl::TolerantMode));
+    lastAddress_ = QUrl(QString::fromStdString(browserAddress(address)), QUrl::TolerantMode);
+    budget_.reset();
+    setUrl(lastAddress_);
+}
+
+void BrowserControl::rendererEnded(QWebEnginePage::RenderProcessTerminationStatus status) {
+    if (status == QWebEnginePage::NormalTerminationStatus || !recovering_ || lastAddress_.isEmpty()) return;
+    if (!budget_.take(ReloadBudget::Clock::now())) return;
+    // After the engine has dealt with the ended process; not inside its signal.
+    QTimer::singleShot(0, this, [this] {
+        if (recovering_) setUrl(lastAddress_);
+    });
 }
 
 ClientArea::ClientArea(const FormDefinition& def, QWidget* parent) : QWidget(parent), def_(def) {

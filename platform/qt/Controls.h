@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
 
 #include "platform/Components.h"
 #include "platform/Definition.h"
+#include "platform/ReloadBudget.h"
 
 namespace platform::qt {
 
@@ -59,12 +61,24 @@ protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
 };
 
-// The embedded web browser.
+// The embedded web browser. When the process that renders its page ends abnormally
+// (killed, out of memory, a crash), it loads its last address again by itself, within
+// its reload budget: the address it was last navigated to or the link the user followed.
 class BrowserControl final : public QWebEngineView, public WebBrowser {
     Q_OBJECT
 public:
     explicit BrowserControl(QWidget* parent);
     void Navigate(const std::string& address) override;
+
+    // Its window is going: from now on it loads nothing more by itself.
+    void stopRecovering() { recovering_ = false; }
+
+private:
+    void rendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
+
+    QUrl lastAddress_;
+    ReloadBudget budget_;
+    bool recovering_ = true;
 };
 
 // The client area: the window's back colour and picture beneath its controls.

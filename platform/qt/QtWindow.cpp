@@ -86,7 +86,10 @@ QtWindow::~QtWindow() {
     // destruction ends its playback; stop() would seek back to the start first, and the
     // player would open the file on the web host anew.
     for (QMediaPlayer* player : top_->findChildren<QMediaPlayer*>()) delete player;
-    for (auto& [name, view] : browsers_) view->page()->setAudioMuted(true);
+    for (auto& [name, view] : browsers_) {
+        view->stopRecovering();
+        view->page()->setAudioMuted(true);
+    }
     top_->hide();
     top_->deleteLater();
 }

@@ -166,6 +166,27 @@ class Program:
         with contextlib.suppress(ProcessLookupError):
             os.killpg(self.process.pid, signal.SIGKILL)
 
+    def renderer_pids(self):
+        """The helper processes of the program's web engine that render its pages. The
+        engine's zygote processes start them, so a renderer is a QtWebEngineProcess whose
+        parent is one too; all of them are in the program's process group."""
+        processes = {}  # pid -> (parent, is an engine process)
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
+                    state, parent, group = f.read().rsplit(")", 1)[1].split()[:3]
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    argv0 = f.read().split(b"\0", 1)[0]
+            except (OSError, ValueError):
+                continue
+            if state != "Z" and int(group) == self.pid:
+                processes[int(entry)] = (int(parent),
+                                         os.path.basename(argv0) == b"QtWebEngineProcess")
+        engine = {pid for pid, (_, is_engine) in processes.items() if is_engine}
+        return sorted(pid for pid in engine if processes[pid][0] in engine)
+
     # -- its windows
 
     def windows(self, title=None, mapped=None):

@@ -76,11 +76,21 @@ void configureBrowsers() {
 }
 
 std::vector<char*> toolkitArguments(int argc, char** argv) {
+    // X11 first, through XWayland on a Wayland desktop, where the windows keep their
+    // places and can be kept on top; Wayland itself only where there is no X server. A
+    // platform the user names in QT_QPA_PLATFORM is theirs. (An argument, not the
+    // environment, so that the programs started from here do not inherit the choice.)
+    static char platformOption[] = "-platform";
+    static char platforms[] = "xcb;wayland";
     // All pages share one renderer process: the program's pages are few and from one host,
     // and a process for each would cost memory and, for every new window, a process start.
     static char engineArgs[] = "--webEngineArgs";
     static char rendererLimit[] = "--renderer-process-limit=1";
     std::vector<char*> args(argv, argv + argc);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        args.push_back(platformOption);
+        args.push_back(platforms);
+    }
     args.push_back(engineArgs);
     args.push_back(rendererLimit);
     args.push_back(nullptr);

@@ -15,8 +15,9 @@ namespace platform::qt {
 // graphics device, software compositing and no OpenGL.
 void prepareWebEngine();
 
-// The toolkit's command line: argv's argc arguments, then the web engine's built-in
-// settings; ends with a null pointer, as a C argument vector does.
+// The toolkit's command line: argv's argc arguments, the platforms to try (X11, then
+// Wayland) unless QT_QPA_PLATFORM names one, then the web engine's built-in settings;
+// ends with a null pointer, as a C argument vector does.
 std::vector<char*> toolkitArguments(int argc, char** argv);
 
 // The settings the program's browsers share, and how their pages are drawn; after the

@@ -17,6 +17,7 @@ from unittest import mock
 from program import Program, StandIn
 from tvwindows import LARGE, LAYOUTS, SMALL, centre_of_twips, twips_to_pixels
 from waits import wait_until
+from wayland import HeadlessCompositor, toplevel_titles
 from webhost import PAGE_COLOURS, WHITE, StreamedBody, WebHost, silent_mp3, split_address
 from xdisplay import (PrivateDisplay, WindowWatch, activate, active_window, click,
                       close_window, colour_close, frame_extents, grab, move_pointer,
@@ -525,6 +526,32 @@ class PrivateDisplayTest(unittest.TestCase):
             self.assertEqual(os.environ.get("DISPLAY"), before)
         result = subprocess.run(["xdpyinfo", "-display", display.name], capture_output=True)
         self.assertNotEqual(result.returncode, 0, "the server is gone")
+
+
+class HeadlessCompositorTest(unittest.TestCase):
+    def test_a_compositor_that_answers_clients_and_goes_away(self):
+        with HeadlessCompositor() as compositor:
+            socket_path = compositor.socket
+            self.assertTrue(os.path.isabs(socket_path))
+            session = compositor.session(QT_QPA_PLATFORM=None)
+            self.assertEqual(session, {"XDG_SESSION_TYPE": "wayland",
+                                       "WAYLAND_DISPLAY": socket_path, "QT_QPA_PLATFORM": None})
+            # A client reaches it by the path alone.
+            with socket.socket(socket.AF_UNIX) as client:
+                client.connect(socket_path)
+        self.assertFalse(os.path.exists(socket_path))
+        with socket.socket(socket.AF_UNIX) as client, self.assertRaises(OSError):
+            client.connect(socket_path)
+
+    def test_toplevel_titles_from_the_protocol_log(self):
+        log = textwrap.dedent("""\
+            [ 100.000]  -> wl_surface@14.commit()
+            [ 100.100]  -> xdg_toplevel@25.set_title("Solvane网络电视")
+            [ 100.200] xdg_toplevel@25.configure(0, 0, array[0])
+            [ 200.000]  -> xdg_toplevel@31.set_title("切换提示")
+            """)
+        self.assertEqual(toplevel_titles(log), ["Solvane网络电视", "切换提示"])
+        self.assertEqual(toplevel_titles("qt.qpa.xcb: could not connect to display"), [])
 
 
 if __name__ == "__main__":

@@ -10,13 +10,13 @@ import unittest
 
 from testcase import E2ETestCase
 from tvwindows import (LARGE, LAYOUTS, SMALL, STARTUP_CLIENT_SIZE, STARTUP_CONTROLS,
-                       STARTUP_TITLE, assert_only, centre_of_twips, clicking, open_tv_window)
+                       STARTUP_TITLE, assert_only, centre_of_twips, clicking, open_tv_window,
+                       wait_centred)
 from waits import holds_throughout, wait_until
 from webhost import LINK_BOX, LINK_COLOUR, PAGE_COLOURS, VERSION_PAGE, WHITE
-from xdisplay import (allowed_actions, click_in, closing, colour_close, frame_extents, grab,
-                      net_wm_state, pressing, size_hints, wait_gone, window_info)
+from xdisplay import (allowed_actions, click_in, closing, colour_close, grab, net_wm_state,
+                      pressing, size_hints, wait_gone)
 
-SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
 STARTUP_TIMEOUT = 30  # the program is up and its version check answered
 PAGE_TIMEOUT = 30
 EXIT_TIMEOUT = 20
@@ -91,16 +91,7 @@ class StartupWindowTest(E2ETestCase):
         startup = program.wait_window(STARTUP_TITLE, STARTUP_TIMEOUT)
         self.assertEqual((startup.width, startup.height), STARTUP_CLIENT_SIZE)
         assert_fixed_size_and_minimizable(self, startup)
-        extents = frame_extents(startup.id)
-        self.assertIsNotNone(extents, "the window manager put no frame around the window")
-        top_extent = extents[2]
-
-        def centred():
-            x, y = window_info(startup.id).centre
-            return (abs(x - SCREEN_WIDTH / 2) <= 3
-                    and abs(y - SCREEN_HEIGHT / 2) <= top_extent + 3)
-        wait_until(centred, 10, lambda: f"the start-up window centred on the screen: "
-                                        f"{window_info(startup.id)}, frame {extents}")
+        wait_centred(startup)
 
         def alone():
             return (len(program.windows(mapped=True)) == 1

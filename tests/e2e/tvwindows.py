@@ -12,8 +12,8 @@ from dataclasses import dataclass
 from waits import holds_throughout, wait_until
 from webhost import PAGE_COLOURS
 from xdisplay import (WindowInfo, activate, click, click_in, colour_close, dark_column_runs,
-                      grab, is_tooltip, key, park_pointer, pressing, runs, tray_icons,
-                      wait_gone, window_info, windows_of)
+                      frame_extents, grab, is_tooltip, key, park_pointer, pressing, runs,
+                      screen_size, tray_icons, wait_gone, window_info, windows_of)
 
 TWIPS_PER_PIXEL = 15
 
@@ -60,6 +60,22 @@ def clicking(caption):
     def click_control(startup):
         click_in(startup, *centre_of_twips(*STARTUP_CONTROLS[caption]))
     return click_control
+
+
+def wait_centred(startup, timeout=10):
+    """Waits until the start-up window (a WindowInfo) stands centred on the screen: its
+    centre at the screen's across, and down as far off as its frame's title bar is high
+    at most."""
+    extents = frame_extents(startup.id)
+    if extents is None:
+        raise AssertionError("the window manager put no frame around the start-up window")
+    width, height = screen_size()
+
+    def centred():
+        x, y = window_info(startup.id).centre
+        return abs(x - width / 2) <= 3 and abs(y - height / 2) <= extents[2] + 3
+    wait_until(centred, timeout, lambda: f"the start-up window centred on the screen: "
+                                         f"{window_info(startup.id)}, frame {extents}")
 
 
 # --------------------------------------------------------------------------------------

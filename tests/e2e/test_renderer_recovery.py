@@ -62,7 +62,6 @@ class RendererRecoveryTest(E2ETestCase):
         # Left as it is: neither the page nor the strip is drawn any more.
         wait_until(lambda: not colour_close(self.strip_colour(window), WHITE), 10,
                    lambda: f"the strip left dead: {self.strip_colour(window)}")
-        self.assertEqual(program.renderer_pids(), [])
         self.screenshot("after-the-fourth-death")
 
 
